@@ -1,0 +1,25 @@
+#pragma once
+
+// One IIR section in direct form I, a0 = 1. `env` is the band power envelope of the
+// analysis banks; it stays 0 elsewhere.
+struct Biquad
+{
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float env = 0.0f;
+
+    float processSample (float x) noexcept
+    {
+        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    // Band-pass with 0 dB peak gain; the centre is kept between 10 Hz and 0.45 * rate.
+    void setBandPass (float f, float rate, float q) noexcept;
+
+    void clearState() noexcept { x1 = x2 = y1 = y2 = env = 0.0f; }
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cmath>
+
+namespace DspMath
+{
+    // lo when v is below lo, hi when v is above hi, else v (bounds may cross, unlike std::clamp).
+    template <typename T>
+    constexpr T clampTo (T v, T lo, T hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
+
+    // A non-finite input sample counts as silence in every measurement.
+    inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+    inline float gainToDecibels (float x) noexcept { return x < 1.0e-10f ? -120.0f : 20.0f * std::log10 (x); }
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "BandAnalyser.h"
+#include "BandExchange.h"
+#include "BandLayout.h"
+#include "ChannelMeter.h"
+#include "ExchangeFlag.h"
+#include "LoudnessMeter.h"
+#include "MeterReadings.h"
+#include "ModuleType.h"
+#include "OutputStage.h"
+#include "SavedState.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// The plug-in's audio processor: passes audio through, measures it on the audio thread and
+// publishes the results in exchange blocks that the editor polls.
+//
+// How the message thread reaches the audio thread: every setting the editor or the host
+// changes while audio may run is an atomic. setNumBands, setAnalysisMode and resetLoudness
+// store the new value (so readers see it at once), refill the published band levels or
+// loudness values, and bump a request counter; processBlock compares the counters with the
+// ones it last applied at the start of each block and redesigns or clears its own state
+// there, on its own thread. auditionBand and transientListen are read once per block.
+// Nothing the audio thread touches is written from another thread except through these
+// atomics, the relaxed-atomic band arrays and the flagged exchange blocks, and processBlock
+// never waits.
+class VornAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numSlots = 6;
+    static constexpr int scopeRingSize = 2048;
+    static constexpr int midSideRingSize = 4096;
+    static constexpr int midSideReadMax = 512;
+    static constexpr int peakHistorySize = 512;
+    static constexpr int peakHistoryReadSize = 256;
+    static constexpr int bandPublishInterval = 64;
+
+    VornAudioProcessor();
+    ~VornAudioProcessor() override = default;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Tavrik VQS"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Settings, saved with the host's project. Message thread, or the host's thread for the state.
+    std::array<std::atomic<int>, numSlots> slots; // ModuleType per slot, stored without a range test
+    std::atomic<int> editorW { 1100 };
+    std::atomic<int> editorH { 620 };
+    std::atomic<float> transientThr { -18.0f };
+
+    // Written by the displays while the mouse is held on them; read once per block.
+    std::atomic<int> auditionBand { -1 };
+    std::atomic<bool> transientListen { false };
+
+    std::atomic<double> currentSampleRate { 44100.0 };
+
+    // 62 and 15 are kept, anything else becomes 31. Redesigns and clears the band analysis.
+    void setNumBands (int n);
+    int getNumBands() const noexcept { return numBands.load (std::memory_order_relaxed); }
+
+    // Stored without a range test; values other than 0 to 3 are analysed like 0.
+    void setAnalysisMode (int mode);
+    int getAnalysisMode() const noexcept { return analysisMode.load (std::memory_order_relaxed); }
+
+    // The centre frequencies (Hz) of the current band count.
+    const float* getBandCentres() const noexcept { return BandLayout::centresFor (getNumBands()); }
+
+    // Restarts momentary, short-term, integrated loudness and loudness range.
+    void resetLoudness();
+
+    //==============================================================================
+    // Exchange accessors, message thread; none of them waits.
+    void getScopeSamples (float* left, float* right, int n);
+    void getMidSidePoints (MidSidePoint* out, int& count);
+    void getPeakHistory (float* out);
+    bool getLevelReadings (LevelReadings& out);
+    bool getLoudnessReadings (LoudnessReadings& out);
+    bool getBandLevels (float* out, int n) const;
+    bool getSideBandLevels (float* out, int n) const;
+    bool getBandCorrelations (float* out, int n) const;
+    bool getBandBalances (float* out, int n) const;
+
+    static float gainToDecibels (float x) noexcept;
+
+private:
+    void deriveRateDependentState (double sampleRate);
+    void clearExchangeBlocks();
+    void applyPendingRequests() noexcept;
+    void writeScopeRing (const float* left, const float* right, int n) noexcept;
+    void writeMidSideRing (const float* left, const float* right, bool mono, int n) noexcept;
+    void updatePeakHistory (float l, float r) noexcept;
+    void publishMeterResults() noexcept;
+    void publishLoudnessReset() noexcept;
+
+    std::atomic<int> numBands { 31 };
+    std::atomic<int> analysisMode { 0 };
+
+    // Requests from other threads, applied at the start of the next block.
+    std::atomic<std::uint32_t> bandLayoutRequests { 0 }, bandModeRequests { 0 }, loudnessResetRequests { 0 };
+    std::uint32_t appliedBandLayout = 0, appliedBandMode = 0, appliedLoudnessReset = 0;
+
+    // Band analysis (audio thread) and its published arrays.
+    BandAnalyser bandAnalyser;
+    BandExchange bandExchange;
+    int bandPublishCounter = 0;
+
+    // Level meters and loudness (audio thread) and their publication.
+    ChannelMeter meterL, meterR;
+    float rmsCoef = 0.0f, holdReleaseCoef = 0.0f;
+    LoudnessMeter loudness;
+    ExchangeFlag meterLock;
+    LevelReadings levelResults;
+    LoudnessReadings loudnessResults;
+
+    // Scope rings.
+    ExchangeFlag scopeLock;
+    float scopeRingL[scopeRingSize] {};
+    float scopeRingR[scopeRingSize] {};
+    int scopeWritePos = 0;
+
+    // Mid/side ring, fed with every fourth sample of a block.
+    ExchangeFlag midSideLock;
+    MidSidePoint midSideRing[midSideRingSize] {};
+    int midSideWritePos = 0, midSideCount = 0;
+
+    // Peak history, one dBFS value per 20 ms.
+    ExchangeFlag peakHistoryLock;
+    float peakHistory[peakHistorySize] {};
+    int peakHistoryWritePos = 0;
+    float peakHistoryMax = 0.0f;
+    int peakHistoryPeriod = 1;
+    int peakHistoryCounter = 0;
+
+    // Band audition and transient listen.
+    OutputStage outputStage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessor)
+};

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the unit, real-time and VST3 host tests (under a virtual
+# X display), then the ThreadSanitizer and AddressSanitizer/UBSan builds of the stress and
+# fuzz tests.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+"$repo_root/scripts/install-deps.sh"
+
+run_ctest() {
+    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure
+}
+
+main="$repo_root/build/test"
+configure_build "$main" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQS_BUILD_TESTS=ON -DVQS_BUILD_BENCH=ON
+cmake --build "$main" -j "$jobs"
+run_ctest "$main"
+
+for sanitizer in thread "address,undefined"; do
+    dir="$repo_root/build/sanitize-${sanitizer//,/-}"
+    configure_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DVQS_SANITIZER=$sanitizer"
+    cmake --build "$dir" -j "$jobs"
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+    ASAN_OPTIONS="detect_leaks=1" \
+        run_ctest "$dir"
+done

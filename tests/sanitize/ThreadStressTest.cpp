@@ -1,0 +1,5 @@
+#include "processor/VornAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+TEST (ThreadStress, Placeholder) { SUCCEED(); }
