@@ -24,6 +24,7 @@ public:
     float getLoudnessRange() const noexcept { return loudnessRangeLu; }
 
 private:
+    int loudnessBlockCounter = 0;
     float momentary = -120.0f, shortTerm = -120.0f;
     float integratedLufs = -120.0f, loudnessRangeLu = 0.0f;
 };

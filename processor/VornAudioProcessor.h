@@ -106,6 +106,9 @@ public:
 
     static float gainToDecibels (float x) noexcept;
 
+    // The published band arrays; tests write exact values into them.
+    BandExchange& getBandExchange() noexcept { return bandExchange; }
+
 private:
     void deriveRateDependentState (double sampleRate);
     void clearExchangeBlocks();
