@@ -1,0 +1,182 @@
+#include "LoudnessPanel.h"
+
+#include "editor/Palette.h"
+#include "processor/DspMath.h"
+#include "processor/VornAudioProcessor.h"
+
+#include <algorithm>
+
+namespace
+{
+    constexpr float integratedFallFactor = 0.002f;
+    constexpr float momentaryFactor = 0.015f;
+    constexpr float shortTermFactor = 0.006f;
+    constexpr float emptyAtOrBelow = -119.0f;
+    constexpr float smallestRangeShown = 0.05f;
+    constexpr float headerHeight = 15.0f;
+    constexpr float blockTop = 17.0f;
+
+    const juce::Colour hotColour { 0xFFFF1500 };
+    const juce::Colour warmColour { 0xFFFFD200 };
+
+    // Text boxes that the layout squeezes to nothing at small sizes are left out.
+    void drawTextIn (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box, juce::Justification justification)
+    {
+        if (box.getWidth() > 0 && box.getHeight() > 0)
+            g.drawText (text, box, justification, true);
+    }
+
+    void drawTextIn (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification)
+    {
+        if (box.getWidth() > 0.0f && box.getHeight() > 0.0f)
+            g.drawText (text, box, justification, true);
+    }
+
+    int truncated (float v) noexcept { return (int) v; }
+
+    juce::String rangeText (float lu)
+    {
+        return lu < smallestRangeShown ? juce::String ("---") : juce::String (lu, 1) + " LU";
+    }
+}
+
+LoudnessPanel::LoudnessPanel (VornAudioProcessor& processor) : audioProcessor (&processor) {}
+
+//==============================================================================
+void LoudnessPanel::update()
+{
+    LoudnessReadings readings;
+    if (! audioProcessor->getLoudnessReadings (readings))
+        return;
+
+    loudnessRange = std::max (readings.loudnessRange, 0.0f);
+    truePeakL = readings.truePeakL;
+    truePeakR = readings.truePeakR;
+
+    if (readings.integrated > integratedDisplay)
+        integratedDisplay = readings.integrated;
+    else
+        integratedDisplay += (readings.integrated - integratedDisplay) * integratedFallFactor;
+
+    momentarySmoothed += (readings.momentary - momentarySmoothed) * momentaryFactor;
+    shortTermSmoothed += (readings.shortTerm - shortTermSmoothed) * shortTermFactor;
+    repaint();
+}
+
+//==============================================================================
+juce::Colour LoudnessPanel::loudnessColour (float lufs)
+{
+    if (lufs >= -9.0f)  return hotColour;
+    if (lufs >= -14.0f) return warmColour;
+    if (lufs >= -23.0f) return Palette::accent;
+    return Palette::caption;
+}
+
+juce::Colour LoudnessPanel::truePeakColour (float dB)
+{
+    if (dB >= -1.0f) return hotColour;
+    if (dB >= -3.0f) return warmColour;
+    return Palette::accent;
+}
+
+juce::String LoudnessPanel::formatLufs (float x)
+{
+    return x <= emptyAtOrBelow ? juce::String ("---") : juce::String (x, 1);
+}
+
+//==============================================================================
+void LoudnessPanel::paint (juce::Graphics& g)
+{
+    const float width = (float) getWidth();
+    const float height = (float) getHeight();
+    const float bigH = DspMath::clampTo ((height - 19.0f) * 0.36f, 28.0f, 52.0f);
+
+    g.fillAll (displayBackground);
+    drawHeader (g, width);
+    drawIntegratedBlock (g, width, bigH);
+    drawRows (g, width, height, bigH);
+
+    g.setColour (Palette::outline);
+    g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, width, height), 1.0f);
+}
+
+void LoudnessPanel::drawHeader (juce::Graphics& g, float width) const
+{
+    g.setColour (readoutBoxFill);
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, width, headerHeight));
+    g.setColour (Palette::outline);
+    g.drawLine (0.0f, headerHeight + 0.5f, width, headerHeight + 0.5f, 0.6f);
+
+    g.setFont (uiTypeface (8.0f));
+    g.setColour (withAlphaByte (Palette::caption, 128));
+    drawTextIn (g, "LOUDNESS", juce::Rectangle<float> (0.0f, 2.0f, width, 11.0f), juce::Justification::centred);
+}
+
+void LoudnessPanel::drawIntegratedBlock (juce::Graphics& g, float width, float bigH) const
+{
+    const auto colour = loudnessColour (integratedDisplay);
+
+    g.setColour (withAlphaByte (colour, 15));
+    g.fillRect (juce::Rectangle<float> (0.0f, blockTop, width, bigH));
+    g.setColour (withAlphaByte (Palette::outline, 102));
+    g.drawLine (0.0f, bigH + blockTop, width, bigH + blockTop, 0.5f);
+
+    g.setFont (uiTypeface (DspMath::clampTo (bigH * 0.28f, 8.0f, 11.0f)));
+    g.setColour (withAlphaByte (Palette::caption, 140));
+    drawTextIn (g, "INTEGRATED", juce::Rectangle<float> (2.0f, 19.0f, width - 4.0f, 11.0f), juce::Justification::left);
+
+    const float valueH = DspMath::clampTo (bigH * 0.52f, 16.0f, 26.0f);
+    const int right = truncated (width) - 3;
+    g.setFont (uiTypeface (valueH));
+    g.setColour (colour);
+    drawTextIn (g, formatLufs (integratedDisplay),
+                juce::Rectangle<int> (0, truncated (blockTop + bigH * 0.32f), right, truncated (valueH + 2.0f)),
+                juce::Justification::centredRight);
+
+    g.setFont (uiTypeface (DspMath::clampTo (bigH * 0.22f, 7.0f, 9.0f)));
+    g.setColour (colour.withAlpha (0.6f));
+    drawTextIn (g, "LUFS", juce::Rectangle<int> (0, truncated (bigH + 4.0f), right, 11), juce::Justification::centredRight);
+}
+
+void LoudnessPanel::drawRows (juce::Graphics& g, float width, float height, float bigH) const
+{
+    RowCursor row {};
+    row.y = bigH + 21.0f;
+    row.rowH = std::max ((height - row.y - 4.0f) / 5.0f, 10.0f);
+    row.captionW = DspMath::clampTo (width * 0.35f, 22.0f, 36.0f);
+    row.fontH = DspMath::clampTo (row.rowH * 0.72f, 8.0f, 11.0f);
+
+    drawRow (g, row, width, "M", formatLufs (momentarySmoothed) + " LUFS", loudnessColour (momentarySmoothed));
+    drawRow (g, row, width, "S", formatLufs (shortTermSmoothed) + " LUFS", loudnessColour (shortTermSmoothed));
+    drawDivider (g, row, width);
+    drawRow (g, row, width, "LRA", rangeText (loudnessRange), Palette::accent);
+    drawDivider (g, row, width);
+    drawRow (g, row, width, "TP L", formatLufs (truePeakL) + " dB", truePeakColour (truePeakL));
+    drawRow (g, row, width, "TP R", formatLufs (truePeakR) + " dB", truePeakColour (truePeakR));
+}
+
+void LoudnessPanel::drawRow (juce::Graphics& g, RowCursor& row, float width, const juce::String& caption,
+                             const juce::String& text, juce::Colour colour) const
+{
+    const int top = truncated (row.y);
+    const int boxH = truncated (row.rowH);
+    const int captionW = truncated (row.captionW);
+
+    g.setFont (uiTypeface (DspMath::clampTo (row.rowH * 0.62f, 7.0f, 9.0f)));
+    g.setColour (withAlphaByte (Palette::caption, 140));
+    drawTextIn (g, caption, juce::Rectangle<int> (2, top, captionW, boxH), juce::Justification::centredLeft);
+
+    g.setFont (uiTypeface (row.fontH));
+    g.setColour (colour);
+    drawTextIn (g, text, juce::Rectangle<int> (captionW, top, truncated (width) - captionW - 3, boxH),
+                juce::Justification::centredRight);
+
+    row.y += row.rowH + 1.0f;
+}
+
+void LoudnessPanel::drawDivider (juce::Graphics& g, RowCursor& row, float width) const
+{
+    g.setColour (withAlphaByte (Palette::outline, 102));
+    g.drawLine (4.0f, row.y, width - 4.0f, row.y, 0.5f);
+    row.y += 3.0f;
+}
