@@ -1,0 +1,48 @@
+#include "BandReadout.h"
+
+#include "editor/Palette.h"
+
+#include <cmath>
+
+namespace BandReadout
+{
+    juce::String frequencyText (float hz)
+    {
+        if (hz >= 1000.0f)
+        {
+            const int places = std::fmod (hz, 1000.0f) == 0.0f ? 0 : 2;
+            return juce::String (hz / 1000.0f, places) + " kHz";
+        }
+        return juce::String ((int) hz) + " Hz";
+    }
+
+    float boxWidth (const juce::String& text, const juce::Font& font)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        if (glyphs.getNumGlyphs() == 0)
+            return 60.0f;
+        return glyphs.getBoundingBox (0, -1, true).getWidth() + 12.0f;
+    }
+
+    void draw (juce::Graphics& g, const juce::String& text, float fontHeight, float mouseX, int width)
+    {
+        const auto font = uiTypeface (fontHeight);
+        const float boxW = boxWidth (text, font);
+        const float boxH = fontHeight + 8.0f;
+        float boxX = mouseX + 8.0f;
+        if (mouseX + 8.0f + boxW > (float) width - 4.0f)
+            boxX = mouseX - boxW - 8.0f;
+
+        const juce::Rectangle<float> box (boxX, 22.0f, boxW, boxH);
+        g.setColour (readoutBoxFill);
+        g.fillRoundedRectangle (box, 3.0f);
+        g.setColour (Palette::outline);
+        g.drawRoundedRectangle (box, 3.0f, 0.7f);
+
+        g.setColour (Palette::accent);
+        g.setFont (font);
+        g.drawText (text, juce::Rectangle<float> ((float) (int) (boxX + 6.0f), 22.0f, (float) (int) (boxW - 7.0f), (float) (int) boxH),
+                    juce::Justification::centredLeft, true);
+    }
+}
