@@ -121,6 +121,8 @@ public:
     }
 
 private:
+    friend struct ProcessorTestAccess; // lets tests hold the exchange flags as a reader would
+
     void deriveRateDependentState (double sampleRate);
     void clearExchangeBlocks();
     void applyPendingRequests() noexcept;

@@ -3,7 +3,40 @@
 
 #include <gtest/gtest.h>
 
-TEST (ProcessorShell, FixedAnswers)
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+    struct Snapshot
+    {
+        std::vector<float> scopeL = std::vector<float> (2048), scopeR = std::vector<float> (2048);
+        std::vector<float> history = std::vector<float> (256);
+        LevelReadings levels;
+        LoudnessReadings loudness;
+        std::vector<float> bands = std::vector<float> (62, 99.0f);
+    };
+
+    Snapshot snapshot (VornAudioProcessor& p)
+    {
+        Snapshot s;
+        p.getScopeSamples (s.scopeL.data(), s.scopeR.data(), 2048);
+        p.getPeakHistory (s.history.data());
+        p.getLevelReadings (s.levels);
+        p.getLoudnessReadings (s.loudness);
+        p.getBandLevels (s.bands.data(), 62);
+        return s;
+    }
+
+    void tone (long long i, float& l, float& r)
+    {
+        l = 0.7f * std::sin (0.031f * (float) i);
+        r = 0.3f * std::sin (0.017f * (float) i + 1.0f);
+    }
+}
+
+TEST (ProcessorShell, FixedAnswersAndInitialSettings)
 {
     VornAudioProcessor p;
     EXPECT_EQ (p.getName(), "Tavrik VQS");
@@ -14,4 +47,203 @@ TEST (ProcessorShell, FixedAnswers)
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
+    EXPECT_EQ (p.getParameters().size(), 0);
+    EXPECT_EQ (p.getBusCount (true), 1);
+    EXPECT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+
+    const int expectedSlots[] = { 1, 2, 8, 4, 6, 5 };
+    for (int i = 0; i < VornAudioProcessor::numSlots; ++i)
+        EXPECT_EQ (p.slots[(size_t) i].load(), expectedSlots[i]);
+    EXPECT_EQ (p.editorW.load(), 1100);
+    EXPECT_EQ (p.editorH.load(), 620);
+    EXPECT_EQ (p.getNumBands(), 31);
+    EXPECT_EQ (p.getAnalysisMode(), 0);
+    EXPECT_EQ (p.transientThr.load(), -18.0f);
+    EXPECT_EQ (p.currentSampleRate.load(), 44100.0);
+    EXPECT_EQ (p.auditionBand.load(), -1);
+    EXPECT_FALSE (p.transientListen.load());
+}
+
+// The counters (loudness blocks, band publications, peak history) run across host blocks,
+// so the block size must not change any reading.
+TEST (ProcessorShell, HostBlockSizeDoesNotChangeTheResults)
+{
+    std::vector<Snapshot> results;
+    for (int blockSize : { 1, 127, 128, 4096 })
+    {
+        VornAudioProcessor p;
+        p.prepareToPlay (48000.0, blockSize);
+        ProcessorDriver driver { p, blockSize };
+        driver.run (48000 + 77, tone);
+        results.push_back (snapshot (p));
+    }
+
+    for (size_t k = 1; k < results.size(); ++k)
+    {
+        EXPECT_EQ (results[k].scopeL, results[0].scopeL);
+        EXPECT_EQ (results[k].scopeR, results[0].scopeR);
+        EXPECT_EQ (results[k].history, results[0].history);
+        EXPECT_EQ (results[k].bands, results[0].bands);
+        EXPECT_EQ (0, std::memcmp (&results[k].levels, &results[0].levels, sizeof (LevelReadings)));
+        EXPECT_EQ (0, std::memcmp (&results[k].loudness, &results[0].loudness, sizeof (LoudnessReadings)));
+    }
+}
+
+TEST (ProcessorShell, WorksBeforePrepareToPlay)
+{
+    VornAudioProcessor p;
+    ProcessorDriver driver { p, 512 };
+    driver.run (882 * 3, [] (long long, float& l, float& r) { l = 0.5f; r = -0.25f; });
+
+    std::vector<float> history (256);
+    p.getPeakHistory (history.data());
+    EXPECT_NEAR (history[253], 20.0f * std::log10 (0.5f), 1.0e-4f); // 20 ms entries at 44.1 kHz
+    EXPECT_NEAR (history[255], 20.0f * std::log10 (0.5f), 1.0e-4f);
+    EXPECT_EQ (history[252], -120.0f);
+}
+
+TEST (ProcessorShell, MonoBufferFeedsBothSides)
+{
+    VornAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    ProcessorDriver driver { p, 256, 1 };
+    driver.run (4096, tone);
+
+    std::vector<float> left (2048), right (2048);
+    p.getScopeSamples (left.data(), right.data(), 2048);
+    EXPECT_EQ (left, right);
+
+    LevelReadings levels;
+    ASSERT_TRUE (p.getLevelReadings (levels));
+    EXPECT_EQ (levels.peakL, levels.peakR);
+    EXPECT_EQ (levels.rmsL, levels.rmsR);
+
+    MidSidePoint points[512];
+    int count = 0;
+    p.getMidSidePoints (points, count);
+    ASSERT_GT (count, 0);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ (points[i].side, 0.0f);
+}
+
+TEST (ProcessorShell, ChannelsBeyondTheSecondPassUntouched)
+{
+    VornAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    p.transientListen = true;
+    juce::AudioBuffer<float> buffer (3, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+        juce::AudioBuffer<float> third (1, 512);
+        third.copyFrom (0, 0, buffer, 2, 0, 512);
+        p.processBlock (buffer, midi);
+        ASSERT_EQ (0, std::memcmp (third.getReadPointer (0), buffer.getReadPointer (2), 512 * sizeof (float)));
+    }
+}
+
+TEST (ProcessorShell, OutputsWithoutAnInputAreClearedAndEmptyBuffersIgnored)
+{
+    VornAudioProcessor p;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    p.prepareToPlay (48000.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 64; ++i)
+    {
+        buffer.setSample (0, i, 0.5f);
+        buffer.setSample (1, i, 0.9f);
+    }
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getSample (0, 10), 0.5f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f);
+
+    std::vector<float> left (64), right (64);
+    p.getScopeSamples (left.data(), right.data(), 64);
+    EXPECT_EQ (left, right); // the one input feeds both sides
+
+    juce::AudioBuffer<float> empty (0, 0);
+    p.processBlock (empty, midi);
+    juce::AudioBuffer<float> noSamples (2, 0);
+    p.processBlock (noSamples, midi);
+}
+
+// NaN and infinity count as silence in every measurement, so no reading stays stuck once the
+// bad samples have passed; the audio itself is passed on as it came.
+TEST (ProcessorShell, NonFiniteInputDoesNotPoisonTheAnalysis)
+{
+    VornAudioProcessor p;
+    p.prepareToPlay (48000.0, 480);
+    ProcessorDriver driver { p, 480 };
+
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    driver.run (4800, [&] (long long i, float& l, float& r) { l = bad[i % 3]; r = bad[(i + 1) % 3]; });
+    driver.run (48000 * 4, tone);
+
+    const auto s = snapshot (p);
+    for (float v : s.scopeL) EXPECT_TRUE (std::isfinite (v));
+    for (float v : s.history) EXPECT_TRUE (std::isfinite (v));
+    for (float v : s.bands) EXPECT_TRUE (std::isfinite (v));
+    for (float v : { s.levels.peakL, s.levels.rmsL, s.levels.holdL, s.loudness.momentary, s.loudness.shortTerm,
+                     s.loudness.integrated, s.loudness.truePeakL, s.loudness.loudnessRange })
+        EXPECT_TRUE (std::isfinite (v));
+    EXPECT_NEAR (s.levels.peakL, 20.0f * std::log10 (0.7f), 0.1f);
+
+    juce::AudioBuffer<float> buffer (2, 8);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    buffer.setSample (0, 3, bad[0]);
+    buffer.setSample (1, 5, bad[1]);
+    p.processBlock (buffer, midi);
+    EXPECT_TRUE (std::isnan (buffer.getSample (0, 3)));
+    EXPECT_TRUE (std::isinf (buffer.getSample (1, 5)));
+}
+
+TEST (ProcessorShell, SecondPrepareClearsAnalysisAndKeepsSettings)
+{
+    VornAudioProcessor p;
+    p.prepareToPlay (44100.0, 512);
+    p.setNumBands (62);
+    p.setAnalysisMode (3);
+    p.slots[2] = 7;
+    p.editorW = 1300;
+    p.auditionBand = 4;
+    p.transientListen = true;
+    ProcessorDriver driver { p, 512 };
+    driver.run (44100, tone);
+
+    p.prepareToPlay (96000.0, 512);
+    EXPECT_EQ (p.currentSampleRate.load(), 96000.0);
+
+    const auto s = snapshot (p);
+    for (float v : s.scopeL) EXPECT_EQ (v, 0.0f);
+    for (float v : s.history) EXPECT_EQ (v, -120.0f);
+    for (float v : s.bands) EXPECT_EQ (v, -120.0f);
+    EXPECT_EQ (s.levels.peakL, -120.0f);
+    EXPECT_EQ (s.levels.holdR, -120.0f);
+    EXPECT_EQ (s.loudness.integrated, -120.0f);
+    EXPECT_EQ (s.loudness.truePeakL, -120.0f);
+    EXPECT_EQ (s.loudness.loudnessRange, 0.0f);
+    MidSidePoint points[512];
+    int count = -1;
+    p.getMidSidePoints (points, count);
+    EXPECT_EQ (count, 0);
+
+    EXPECT_EQ (p.getNumBands(), 62);
+    EXPECT_EQ (p.getAnalysisMode(), 3);
+    EXPECT_EQ (p.slots[2].load(), 7);
+    EXPECT_EQ (p.editorW.load(), 1300);
+    EXPECT_EQ (p.auditionBand.load(), 4);
+    EXPECT_TRUE (p.transientListen.load());
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads the built "Tavrik VQS.vst3" bundle through JUCE's own VST3 hosting, as a host would.
+class Vst3TestHost
+{
+public:
+    // The bundle folder, from the module binary the build made.
+    static juce::File bundle()
+    {
+        return juce::File (VQS_PLUGIN_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    }
+
+    // The class descriptions the module's factory reports.
+    juce::OwnedArray<juce::PluginDescription> describe()
+    {
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+        format.findAllTypesForFile (descriptions, bundle().getFullPathName());
+        return descriptions;
+    }
+
+    // A new instance, prepared for the rate and block size; null when loading failed.
+    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize)
+    {
+        auto descriptions = describe();
+        if (descriptions.isEmpty())
+            return nullptr;
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+        if (instance != nullptr)
+        {
+            instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            instance->prepareToPlay (sampleRate, blockSize);
+        }
+        return instance;
+    }
+
+private:
+    juce::VST3PluginFormat format;
+};
