@@ -15,7 +15,8 @@ TEST (ThreadStress, AudioAndMessageThreadsShareTheProcessor)
     processor.prepareToPlay (48000.0, 512);
 
     std::atomic<bool> running { true };
-    std::atomic<int> pauseRequests { 0 }, pausedAt { 0 };
+    enum { playing, pauseRequested, paused };
+    std::atomic<int> audioState { playing };
 
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 700);
@@ -25,9 +26,11 @@ TEST (ThreadStress, AudioAndMessageThreadsShareTheProcessor)
         while (running.load())
         {
             // A host never processes while it prepares; it pauses its audio thread for that.
-            if (pauseRequests.load() != pausedAt.load())
+            if (audioState.load() != playing)
             {
-                pausedAt.store (pauseRequests.load());
+                int expected = pauseRequested;
+                audioState.compare_exchange_strong (expected, paused);
+                std::this_thread::yield();
                 continue;
             }
 
@@ -80,12 +83,11 @@ TEST (ThreadStress, AudioAndMessageThreadsShareTheProcessor)
         if (round % 400 == 0)
         {
             // prepareToPlay with the audio thread paused, while this thread's reads go on.
-            const int request = pauseRequests.load() + 1;
-            pauseRequests.store (request);
-            while (pausedAt.load() != request && running.load())
+            audioState.store (pauseRequested);
+            while (audioState.load() != paused)
                 std::this_thread::yield();
             processor.prepareToPlay (round % 800 == 0 ? 44100.0 : 96000.0, 512);
-            pauseRequests.store (request + 1);
+            audioState.store (playing);
         }
     }
 
