@@ -1,4 +1,85 @@
 #include "SavedState.h"
 
-void SavedState::write (const SavedSettings&, juce::MemoryBlock& destination) { destination.reset(); }
-bool SavedState::read (const void*, int, SavedSettings&) { return false; }
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace
+{
+    constexpr std::uint32_t blockMagic = 0x21324356; // "VC2!" read little-endian
+    constexpr int headerSize = 8;
+
+    // Load defaults; the third slot differs from a new processor's.
+    constexpr int loadDefaultSlots[6] = { 1, 2, 3, 4, 6, 5 };
+    constexpr float defaultThreshold = -18.0f;
+
+    juce::String slotAttributeName (int index) { return "slot" + juce::String (index); }
+
+    // A non-finite threshold is written as the default: the text form of inf or nan would
+    // not read back as a number a host could rely on.
+    float usableThreshold (float value) noexcept { return std::isfinite (value) ? value : defaultThreshold; }
+
+    // The element held by a block, read like JUCE's getXmlFromBinary: the text is the
+    // smaller of the stored length and the bytes actually present. The bytes are taken as
+    // they are, without the debug-build assertion on malformed UTF-8.
+    std::unique_ptr<juce::XmlElement> elementFromBlock (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= headerSize)
+            return {};
+
+        const auto* bytes = static_cast<const char*> (data);
+        if (juce::ByteOrder::littleEndianInt (bytes) != blockMagic)
+            return {};
+
+        const auto storedLength = (std::int32_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (storedLength <= 0)
+            return {};
+
+        const int textLength = juce::jmin (sizeInBytes - headerSize, (int) storedLength);
+        const auto* text = bytes + headerSize;
+        return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textLength)));
+    }
+
+    // Anything that is not a finite float (nan, inf, or beyond the float range) loads as the default.
+    float thresholdAttribute (const juce::XmlElement& element)
+    {
+        const double value = element.getDoubleAttribute ("transientThr", defaultThreshold);
+        if (! std::isfinite (value) || std::fabs (value) > (double) std::numeric_limits<float>::max())
+            return defaultThreshold;
+        return (float) value;
+    }
+}
+
+void SavedState::write (const SavedSettings& settings, juce::MemoryBlock& destination)
+{
+    juce::XmlElement element (elementName);
+    element.setAttribute ("editorW", settings.editorW);
+    element.setAttribute ("editorH", settings.editorH);
+    element.setAttribute ("numBands", settings.numBands);
+    element.setAttribute ("analysisMode", settings.analysisMode);
+    element.setAttribute ("transientThr", (double) usableThreshold (settings.transientThr));
+    for (int i = 0; i < 6; ++i)
+        element.setAttribute (slotAttributeName (i), settings.slots[i]);
+
+    destination.reset();
+    juce::AudioProcessor::copyXmlToBinary (element, destination);
+}
+
+bool SavedState::read (const void* data, int sizeInBytes, SavedSettings& settings)
+{
+    const auto element = elementFromBlock (data, sizeInBytes);
+    if (element == nullptr || ! element->getTagName().equalsIgnoreCase (elementName))
+        return false;
+
+    settings.editorW = element->getIntAttribute ("editorW", 1100);
+    settings.editorH = element->getIntAttribute ("editorH", 620);
+    settings.numBands = element->getIntAttribute ("numBands", 31);
+    settings.analysisMode = element->getIntAttribute ("analysisMode", 0);
+    settings.transientThr = thresholdAttribute (*element);
+    for (int i = 0; i < 6; ++i)
+        settings.slots[i] = element->getIntAttribute (slotAttributeName (i), loadDefaultSlots[i]);
+
+    return true;
+}

@@ -13,13 +13,17 @@ struct SavedSettings
     float transientThr = -18.0f;
 };
 
-// The "VornState" element in JUCE's binary XML block.
+// The "VornState" element in JUCE's binary XML block: the magic "VC2!", the text length
+// (little-endian), the XML text on one line and a zero byte.
 class SavedState
 {
 public:
+    static constexpr const char* elementName = "VornState";
+
     static void write (const SavedSettings& settings, juce::MemoryBlock& destination);
 
     // Reads a block; false (and `settings` untouched) when it is not a readable
-    // "VornState" block. Missing attributes take their load defaults.
+    // "VornState" block. Missing attributes take their load defaults. Values are stored as
+    // read, without range tests: whoever uses one as an index checks it there.
     static bool read (const void* data, int sizeInBytes, SavedSettings& settings);
 };
