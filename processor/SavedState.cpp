@@ -22,8 +22,7 @@ namespace
     float usableThreshold (float value) noexcept { return std::isfinite (value) ? value : defaultThreshold; }
 
     // The element held by a block, read like JUCE's getXmlFromBinary: the text is the
-    // smaller of the stored length and the bytes actually present. The bytes are taken as
-    // they are, without the debug-build assertion on malformed UTF-8.
+    // smaller of the stored length and the bytes actually present, up to its first zero byte.
     std::unique_ptr<juce::XmlElement> elementFromBlock (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= headerSize)
@@ -39,6 +38,12 @@ namespace
 
         const int textLength = juce::jmin (sizeInBytes - headerSize, (int) storedLength);
         const auto* text = bytes + headerSize;
+
+        // JUCE's XML parser steps over a multi-byte sequence by its lead byte alone, so a
+        // truncated sequence makes it read past the end of the text: such text is unreadable.
+        if (! juce::CharPointer_UTF8::isValidString (text, textLength))
+            return {};
+
         return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textLength)));
     }
 

@@ -1,7 +1,6 @@
 #include "processor/BandLayout.h"
 #include "processor/OutputStage.h"
 #include "processor/VornAudioProcessor.h"
-#include "support/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 

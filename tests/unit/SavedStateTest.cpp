@@ -170,6 +170,9 @@ TEST (SavedState, AcceptedElementsLoadAsRead)
         { "<VornState editorW=\"  640px\" editorH=\"abc\" analysisMode=\"+1\" slot3=\"-0007\"/>",
           with (loadDefaults, [] (Settings& s) { s.editorW = 640; s.editorH = 0; s.analysisMode = 1; s.slots[3] = -7; }), "" },
         { "<VornState numBands=\"62.9\"/>", with (loadDefaults, [] (Settings& s) { s.numBands = 62; }), "" },
+        // Multi-byte text is fine.
+        { "<VornState numBands=\"15\" note=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"/>",
+          with (loadDefaults, [] (Settings& s) { s.numBands = 15; }), "" },
         // Unknown attributes and children are ignored.
         { "<VornState numBands=\"15\" colour=\"red\"><child slot0=\"7\"/></VornState>",
           with (loadDefaults, [] (Settings& s) { s.numBands = 15; }), "" },
@@ -203,6 +206,10 @@ TEST (SavedState, UnreadableBlocksChangeNothing)
     blocks.push_back ({ "other element", elementBlock ("<VornStates numBands=\"15\"/>") });
     blocks.push_back ({ "namespaced", elementBlock ("<x:VornState numBands=\"15\"/>") });
     blocks.push_back ({ "empty text", blockOf ("") });
+    // Malformed UTF-8 would make the XML parser read past the text.
+    blocks.push_back ({ "cut multi-byte sequence", blockOf ("<VornState numBands=\"15\" x=\"\xf0") });
+    blocks.push_back ({ "lead byte before the quote", blockOf ("<VornState numBands=\"15\" x=\"\xf0\"/>") });
+    blocks.push_back ({ "stray continuation byte", blockOf ("<VornState numBands=\"15\" x=\"\x80\"/>") });
     for (const auto& [name, block] : blocks)
     {
         VornAudioProcessor p;
