@@ -1,6 +1,230 @@
 #include "BandAnalyser.h"
 
-void BandAnalyser::design (int bands, double) noexcept { numBands = BandLayout::validBandCount (bands); }
-void BandAnalyser::clearStates() noexcept {}
-void BandAnalyser::processSample (float, float, int) noexcept {}
-void BandAnalyser::publish (BandExchange&, int) const noexcept {}
+#include "DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+namespace
+{
+    std::int32_t bitsOf (float x) noexcept
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
+    float floatFromBits (std::int32_t bits) noexcept
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof (x));
+        return x;
+    }
+
+    // The envelope takes a rising y² at once and otherwise falls by `decay`. Written
+    // without a floating-point comparison or branch so that gcc vectorises the band loop
+    // under its default trapping-math: both values are never negative, and non-negative
+    // floats order like their bit patterns read as integers.
+    inline float followEnvelope (float env, float power, float decay) noexcept
+    {
+        const float decayed = env * decay;
+        const std::int32_t rising = -(std::int32_t) (bitsOf (power) > bitsOf (env));
+        return floatFromBits ((bitsOf (power) & rising) | (bitsOf (decayed) & ~rising));
+    }
+
+    template <size_t n>
+    void fillZero (float (&values)[n]) noexcept
+    {
+        std::fill (std::begin (values), std::end (values), 0.0f);
+    }
+}
+
+void BandAnalyser::FilterBank::clear() noexcept
+{
+    fillZero (outputEven);
+    fillZero (outputOdd);
+    fillZero (env);
+    x1 = x2 = 0.0f;
+}
+
+//==============================================================================
+void BandAnalyser::design (int bands, double sampleRate) noexcept
+{
+    numBands = BandLayout::validBandCount (bands);
+
+    const auto fs = (float) sampleRate;
+    const float* centres = BandLayout::centresFor (numBands);
+    const float q = BandLayout::analysisQ (numBands);
+
+    bandCoefficients = {};
+    for (int i = 0; i < numBands; ++i)
+    {
+        Biquad band;
+        band.setBandPass (centres[i], fs, q);
+        bandCoefficients.b0[i] = band.b0;
+        bandCoefficients.a1[i] = band.a1;
+        bandCoefficients.a2[i] = band.a2;
+    }
+
+    // The envelope falls by 0.999 per R samples and the powers follow a 150 ms one-pole,
+    // both stepped at the full rate.
+    envelopeDecay = std::pow (0.999f, 1.0f / (float) BandLayout::ticksPerStep (numBands));
+    bandSmoothingCoef = 1.0f - std::exp (-1.0f / (std::max (fs, 1.0f) * 0.15f));
+
+    clearStates();
+}
+
+void BandAnalyser::clearStates() noexcept
+{
+    bandFiltersA.clear();
+    bandFiltersB.clear();
+    bandFiltersL.clear();
+    bandFiltersR.clear();
+    fillZero (bandPowerL);
+    fillZero (bandPowerR);
+    fillZero (bandCrossLR);
+    newestOutputIsOdd = false;
+}
+
+//==============================================================================
+// One step of every band in banks A, L, R (and B): a band-pass tick
+// y = b0 (x - x2) - a1 y1 - a2 y2, where x - x2 is the same for all bands of a bank. The
+// newest output overwrites the older one of the two output arrays.
+template <int bands, bool withSide, bool y1InOdd>
+void BandAnalyser::stepBands (float a, float s, float l, float r) noexcept
+{
+    auto inputDifference = [] (FilterBank& bank, float x) noexcept
+    {
+        const float d = x - bank.x2;
+        bank.x2 = bank.x1;
+        bank.x1 = x;
+        return d;
+    };
+
+    const float dA = inputDifference (bandFiltersA, a);
+    const float dL = inputDifference (bandFiltersL, l);
+    const float dR = inputDifference (bandFiltersR, r);
+    const float dB = withSide ? inputDifference (bandFiltersB, s) : 0.0f;
+
+    const float c = bandSmoothingCoef;
+    const float keep = 1.0f - c;
+    const float decay = envelopeDecay;
+
+    const float* b0 = bandCoefficients.b0;
+    const float* a1 = bandCoefficients.a1;
+    const float* a2 = bandCoefficients.a2;
+
+    const float* y1A = y1InOdd ? bandFiltersA.outputOdd : bandFiltersA.outputEven;
+    float* yA = y1InOdd ? bandFiltersA.outputEven : bandFiltersA.outputOdd;
+    const float* y1B = y1InOdd ? bandFiltersB.outputOdd : bandFiltersB.outputEven;
+    float* yB = y1InOdd ? bandFiltersB.outputEven : bandFiltersB.outputOdd;
+    const float* y1L = y1InOdd ? bandFiltersL.outputOdd : bandFiltersL.outputEven;
+    float* yL = y1InOdd ? bandFiltersL.outputEven : bandFiltersL.outputOdd;
+    const float* y1R = y1InOdd ? bandFiltersR.outputOdd : bandFiltersR.outputEven;
+    float* yR = y1InOdd ? bandFiltersR.outputEven : bandFiltersR.outputOdd;
+
+    for (int i = 0; i < bands; ++i)
+    {
+        // yX[i] holds y2 on entry and y on exit.
+        const float outA = b0[i] * dA - a1[i] * y1A[i] - a2[i] * yA[i];
+        yA[i] = outA;
+        bandFiltersA.env[i] = followEnvelope (bandFiltersA.env[i], outA * outA, decay);
+
+        if constexpr (withSide)
+        {
+            const float outB = b0[i] * dB - a1[i] * y1B[i] - a2[i] * yB[i];
+            yB[i] = outB;
+            bandFiltersB.env[i] = followEnvelope (bandFiltersB.env[i], outB * outB, decay);
+        }
+
+        const float outL = b0[i] * dL - a1[i] * y1L[i] - a2[i] * yL[i];
+        const float outR = b0[i] * dR - a1[i] * y1R[i] - a2[i] * yR[i];
+        yL[i] = outL;
+        yR[i] = outR;
+
+        bandPowerL[i] = keep * bandPowerL[i] + c * (outL * outL);
+        bandCrossLR[i] = keep * bandCrossLR[i] + c * (outL * outR);
+        bandPowerR[i] = keep * bandPowerR[i] + c * (outR * outR);
+    }
+}
+
+template <int bands, bool withSide>
+void BandAnalyser::stepBandsForPhase (float a, float s, float l, float r) noexcept
+{
+    if (newestOutputIsOdd)
+        stepBands<bands, withSide, true> (a, s, l, r);
+    else
+        stepBands<bands, withSide, false> (a, s, l, r);
+
+    newestOutputIsOdd = ! newestOutputIsOdd;
+}
+
+void BandAnalyser::processSample (float l, float r, int analysisMode) noexcept
+{
+    constexpr int both = AnalysisModeFlags::midFlag | AnalysisModeFlags::sideFlag;
+    const float s = (l - r) * 0.5f;
+    const float a = analysisMode == AnalysisModeFlags::sideFlag ? s : (l + r) * 0.5f;
+    const bool withSide = analysisMode == both;
+
+    // The loops run over whole vectors; bands above numBands have zero coefficients and
+    // stay silent.
+    switch (numBands)
+    {
+        case 15: withSide ? stepBandsForPhase<16, true> (a, s, l, r) : stepBandsForPhase<16, false> (a, s, l, r); break;
+        case 62: withSide ? stepBandsForPhase<64, true> (a, s, l, r) : stepBandsForPhase<64, false> (a, s, l, r); break;
+        default: withSide ? stepBandsForPhase<32, true> (a, s, l, r) : stepBandsForPhase<32, false> (a, s, l, r); break;
+    }
+}
+
+//==============================================================================
+float BandAnalyser::powerToDecibels (float power) noexcept
+{
+    if (power < 1.0e-20f)
+        return -120.0f;
+
+    const float v = 10.0f * std::log10 (power);
+    return v < -120.0f ? -120.0f : std::min (v, 6.0f);
+}
+
+// Only an absurdly loud input (beyond about 1e19) overflows the squared outputs; the
+// infinities would then stay in the envelopes and powers for good, so they are cleared.
+// Any non-finite filter output shows up in these squares too.
+bool BandAnalyser::statesAreFinite() const noexcept
+{
+    float sum = 0.0f;
+    for (int i = 0; i < paddedBands; ++i)
+        sum += bandFiltersA.env[i] + bandFiltersB.env[i] + bandPowerL[i] + bandPowerR[i] + bandCrossLR[i];
+    return std::isfinite (sum);
+}
+
+void BandAnalyser::publish (BandExchange& exchange, int analysisMode) noexcept
+{
+    if (! statesAreFinite())
+        clearStates();
+
+    constexpr int both = AnalysisModeFlags::midFlag | AnalysisModeFlags::sideFlag;
+    const int count = numBands;
+
+    float levels[BandLayout::maxBands];
+    float sideLevels[BandLayout::maxBands];
+    for (int i = 0; i < count; ++i)
+    {
+        levels[i] = powerToDecibels (bandFiltersA.env[i]);
+        sideLevels[i] = analysisMode == both ? powerToDecibels (bandFiltersB.env[i]) : -120.0f;
+    }
+    exchange.publishLevels (levels, sideLevels, count);
+
+    float correlations[BandLayout::maxBands] {};
+    float balances[BandLayout::maxBands] {};
+    for (int i = 0; i < count; ++i)
+    {
+        const float pL = bandPowerL[i];
+        const float pR = bandPowerR[i];
+        correlations[i] = DspMath::clampTo (bandCrossLR[i] / std::sqrt (std::max (pL * pR, 1.0e-30f)), -1.0f, 1.0f);
+        balances[i] = pR + pL > 1.0e-30f ? (pR - pL) / (pR + pL) : 0.0f;
+    }
+    exchange.publishStereo (correlations, balances);
+}
