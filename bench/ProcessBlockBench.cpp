@@ -49,8 +49,8 @@ namespace
                 processor.processBlock (block, midi);
     }
 
-    // Prints, after the usual table, the CPU time per second of audio as a percentage of one
-    // core for every case.
+    // Prints, after the usual table, the CPU time per second of audio (each iteration is one
+    // second) for every case: the fraction of one core it takes.
     class CoreShareReporter : public benchmark::ConsoleReporter
     {
     public:
@@ -59,15 +59,15 @@ namespace
             ConsoleReporter::ReportRuns (runs);
             for (const auto& run : runs)
                 if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                    shares.push_back ({ run.benchmark_name(), 100.0 * run.cpu_accumulated_time / (double) run.iterations });
+                    shares.push_back ({ run.benchmark_name(), run.cpu_accumulated_time / (double) run.iterations });
         }
 
         void Finalize() override
         {
             ConsoleReporter::Finalize();
-            std::printf ("\nCPU time per second of 48 kHz stereo audio (%% of one core):\n");
-            for (const auto& [name, percent] : shares)
-                std::printf ("  %-40s %6.3f %%\n", name.c_str(), percent);
+            std::printf ("\nCPU time / audio time for 48 kHz stereo (fraction of one core):\n");
+            for (const auto& [name, fraction] : shares)
+                std::printf ("  %-36s %.5f  (%.2f %%)\n", name.c_str(), fraction, 100.0 * fraction);
         }
 
     private:

@@ -51,7 +51,7 @@ void BandAnalyser::FilterBank::clear() noexcept
 }
 
 //==============================================================================
-void BandAnalyser::design (int bands, double sampleRate) noexcept
+void BandAnalyser::designBandFilters (int bands, double sampleRate) noexcept
 {
     numBands = BandLayout::validBandCount (bands);
 
@@ -151,13 +151,13 @@ void BandAnalyser::stepBands (float a, float s, float l, float r) noexcept
     }
 }
 
-template <int bands, bool withSide>
-void BandAnalyser::stepBandsForPhase (float a, float s, float l, float r) noexcept
+template <int bands>
+void BandAnalyser::stepAllBanks (bool withSide, float a, float s, float l, float r) noexcept
 {
-    if (newestOutputIsOdd)
-        stepBands<bands, withSide, true> (a, s, l, r);
+    if (withSide)
+        newestOutputIsOdd ? stepBands<bands, true, true> (a, s, l, r) : stepBands<bands, true, false> (a, s, l, r);
     else
-        stepBands<bands, withSide, false> (a, s, l, r);
+        newestOutputIsOdd ? stepBands<bands, false, true> (a, s, l, r) : stepBands<bands, false, false> (a, s, l, r);
 
     newestOutputIsOdd = ! newestOutputIsOdd;
 }
@@ -173,9 +173,9 @@ void BandAnalyser::processSample (float l, float r, int analysisMode) noexcept
     // stay silent.
     switch (numBands)
     {
-        case 15: withSide ? stepBandsForPhase<16, true> (a, s, l, r) : stepBandsForPhase<16, false> (a, s, l, r); break;
-        case 62: withSide ? stepBandsForPhase<64, true> (a, s, l, r) : stepBandsForPhase<64, false> (a, s, l, r); break;
-        default: withSide ? stepBandsForPhase<32, true> (a, s, l, r) : stepBandsForPhase<32, false> (a, s, l, r); break;
+        case 15: stepAllBanks<16> (withSide, a, s, l, r); break;
+        case 62: stepAllBanks<64> (withSide, a, s, l, r); break;
+        default: stepAllBanks<32> (withSide, a, s, l, r); break;
     }
 }
 

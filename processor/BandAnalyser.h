@@ -19,7 +19,7 @@ public:
     static constexpr int paddedBands = 64;
 
     // Designs every bank for the band count at the sample rate and clears all state.
-    void design (int numBands, double sampleRate) noexcept;
+    void designBandFilters (int numBands, double sampleRate) noexcept;
 
     // Clears the filter states, envelopes and smoothed powers, keeping the design.
     void clearStates() noexcept;
@@ -63,8 +63,8 @@ private:
     template <int bands, bool withSide, bool newerInOdd>
     void stepBands (float a, float s, float l, float r) noexcept;
 
-    template <int bands, bool withSide>
-    void stepBandsForPhase (float a, float s, float l, float r) noexcept;
+    template <int bands>
+    void stepAllBanks (bool withSide, float a, float s, float l, float r) noexcept;
 
     bool statesAreFinite() const noexcept;
 

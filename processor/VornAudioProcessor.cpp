@@ -46,7 +46,7 @@ void VornAudioProcessor::deriveRateDependentState (double sampleRate)
     appliedBandMode = bandModeRequests.load();
     appliedLoudnessReset = loudnessResetRequests.load();
 
-    bandAnalyser.design (getNumBands(), sampleRate);
+    bandAnalyser.designBandFilters (getNumBands(), sampleRate);
     bandPublishCounter = 0;
 
     rmsCoef = 1.0f - std::exp (-1.0f / (0.3f * fs));
@@ -134,7 +134,7 @@ void VornAudioProcessor::applyPendingRequests() noexcept
 
     if (layout != appliedBandLayout)
     {
-        bandAnalyser.design (getNumBands(), currentSampleRate.load());
+        bandAnalyser.designBandFilters (getNumBands(), currentSampleRate.load());
         bandExchange.fillLevels (-120.0f);
     }
     else if (mode != appliedBandMode)

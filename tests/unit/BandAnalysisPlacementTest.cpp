@@ -21,7 +21,7 @@ namespace
     void highestLevelsForSine (int bands, double sampleRate, double frequency, float (&highest)[BandLayout::maxBands])
     {
         BandAnalyser analyser;
-        analyser.design (bands, sampleRate);
+        analyser.designBandFilters (bands, sampleRate);
         BandExchange exchange;
 
         const auto total = (long long) (1.5 * sampleRate);
