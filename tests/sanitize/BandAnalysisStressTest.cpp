@@ -1,0 +1,61 @@
+#include "processor/VornAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+// The message thread changes the band count and mode and reads the band arrays while the
+// audio thread processes: no data race, and every value read stays in its range.
+TEST (BandAnalysisStress, SettersAndReadersRunAgainstTheAudioThread)
+{
+    VornAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::atomic<bool> audioDone { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 300; ++block)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                const auto x = 0.5f * std::sin (0.07f * (float) (block * 256 + i));
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, block % 2 == 0 ? x : -0.3f * x);
+            }
+            processor.processBlock (buffer, midi);
+        }
+        audioDone = true;
+    });
+
+    const int counts[] = { 15, 31, 62 };
+    float levels[62], sideLevels[62], correlations[62], balances[62];
+    for (int round = 0; ! audioDone; ++round)
+    {
+        if (round % 8 == 0)
+            processor.setNumBands (counts[(round / 8) % 3]);
+        if (round % 8 == 4)
+            processor.setAnalysisMode ((round / 8) % 4);
+
+        const int bands = processor.getNumBands();
+        EXPECT_GT (processor.getBandCentres()[bands - 1], 0.0f);
+        processor.getBandLevels (levels, 62);
+        processor.getSideBandLevels (sideLevels, 62);
+        processor.getBandCorrelations (correlations, 62);
+        processor.getBandBalances (balances, 62);
+
+        for (int i = 0; i < bands; ++i)
+        {
+            EXPECT_TRUE (levels[i] >= -120.0f && levels[i] <= 6.0f);
+            EXPECT_TRUE (sideLevels[i] >= -120.0f && sideLevels[i] <= 6.0f);
+            EXPECT_TRUE (correlations[i] >= -1.0f && correlations[i] <= 1.0f);
+            EXPECT_TRUE (balances[i] >= -1.0f && balances[i] <= 1.0f);
+        }
+        std::this_thread::yield();
+    }
+
+    audio.join();
+}
