@@ -626,8 +626,10 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
         const float sideH = yBottom - ys;
         if (sideH > 0.5f)
         {
-            g.drawImage (barStripSide, trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH),
-                         0, trunc (ys - plotTop), 1, trunc (sideH));
+            // A bar narrower than two pixels leaves no room for the overlay's strip.
+            if (trunc (bw - 2.0f) > 0)
+                g.drawImage (barStripSide, trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH),
+                             0, trunc (ys - plotTop), 1, trunc (sideH));
             g.setColour (sideCapColour);
             g.fillRect (nonNegative (bx + 1.0f, ys, bw - 2.0f, 1.8f));
         }
