@@ -2,29 +2,122 @@
 
 #include "Biquad.h"
 
+#include <array>
+
 // Loudness after ITU-R BS.1770: K-weighting, momentary (400 ms) and short-term (3 s)
 // loudness on 128-sample blocks, gated integrated loudness and loudness range.
+//
+// The windows keep running sums in double precision: a float sum that has added and
+// subtracted minutes of loud blocks no longer returns to the level of a quiet signal.
+// While a window is still filling after a reset its reading rises from -120; such
+// readings are shown but never entered into a histogram.
 class LoudnessMeter
 {
 public:
     static constexpr int loudnessBlockSize = 128;
+    static constexpr int maxMomentaryBlocks = 700;
+    static constexpr int maxShortTermBlocks = 5000;
+    static constexpr int histogramBins = 750;
 
-    // Designs the K-weighting for the rate, sets window and hop lengths, then reset().
+    // Counts of loudness values per 0.1 LU bin from -70 to +5 LUFS.
+    using Histogram = std::array<float, histogramBins>;
+
+    // Designs the K-weighting for the rate, sets window and hop lengths, restarts the
+    // 128-sample block, then reset().
     void prepare (double sampleRate) noexcept;
 
-    // Clears windows, histograms, K-weighting states and results; keeps the design.
+    // Clears windows, histograms, K-weighting states and results; keeps the design and
+    // the position within the current 128-sample block.
     void reset() noexcept;
 
     // Returns true when this sample closed a 128-sample block (new readings available).
-    bool processSample (float l, float r) noexcept;
+    bool processSample (float l, float r) noexcept
+    {
+        const float yL = kHighPassL.processSample (kShelfL.processSample (l));
+        const float yR = kHighPassR.processSample (kShelfR.processSample (r));
+        kSumL += yL * yL;
+        kSumR += yR * yR;
+
+        if (++loudnessBlockCounter < loudnessBlockSize)
+            return false;
+
+        loudnessBlockCounter = 0;
+        closeBlock();
+        return true;
+    }
 
     float getMomentary() const noexcept { return momentary; }
     float getShortTerm() const noexcept { return shortTerm; }
     float getIntegrated() const noexcept { return integratedLufs; }
     float getLoudnessRange() const noexcept { return loudnessRangeLu; }
 
+    int getMomentaryLength() const noexcept { return momentaryWindow.length; }
+    int getShortTermLength() const noexcept { return shortTermWindow.length; }
+    int getMomentaryHop() const noexcept { return momentaryHop; }
+    int getShortTermHop() const noexcept { return shortTermHop; }
+
+    // Values below -70 are dropped, values above the top bin count in it.
+    static void addToHistogram (Histogram& histogram, float value) noexcept;
+
+    // Power mean of the bins whose centre lies at or above the gate, in LUFS; -120 if none.
+    static float gatedLoudness (const Histogram& histogram, float gate) noexcept;
+
+    // Centre of the first bin (at or above the gate) where the running count reaches the
+    // fraction of all counts at or above the gate; -70 if there are none.
+    static float histogramPercentile (const Histogram& histogram, float gate, float fraction) noexcept;
+
+    static float binCentre (int bin) noexcept { return ((float) bin + 0.5f) * 0.1f - 70.0f; }
+
 private:
+    // A ring of block powers with their running sum; the mean always divides by the
+    // full length, so it rises while the ring fills.
+    template <int capacity>
+    struct PowerWindow
+    {
+        float ring[capacity] {};
+        int length = 1;
+        int pos = 0;
+        int filled = 0; // blocks entered since the last clear, up to length
+        double sum = 0.0;
+
+        double push (float power) noexcept
+        {
+            sum -= (double) ring[pos];
+            ring[pos] = power;
+            sum += (double) power;
+            pos = (pos + 1) % length;
+            if (filled < length)
+                ++filled;
+            return sum / (double) length;
+        }
+
+        bool isFull() const noexcept { return filled >= length; }
+
+        void clear() noexcept
+        {
+            for (auto& p : ring)
+                p = 0.0f;
+            pos = filled = 0;
+            sum = 0.0;
+        }
+    };
+
+    void closeBlock() noexcept;
+    void computeIntegrated() noexcept;
+    void computeLoudnessRange() noexcept;
+    static float meanToLoudness (double meanPower) noexcept;
+
+    Biquad kShelfL, kShelfR, kHighPassL, kHighPassR;
+    float kSumL = 0.0f, kSumR = 0.0f;
     int loudnessBlockCounter = 0;
+
+    PowerWindow<maxMomentaryBlocks> momentaryWindow;
+    PowerWindow<maxShortTermBlocks> shortTermWindow;
+    Histogram momentaryHistogram {};
+    Histogram shortTermHistogram {};
+    int momentaryHop = 1, momentaryHopCount = 0;
+    int shortTermHop = 1, shortTermHopCount = 0;
+
     float momentary = -120.0f, shortTerm = -120.0f;
     float integratedLufs = -120.0f, loudnessRangeLu = 0.0f;
 };

@@ -1,0 +1,42 @@
+#include "processor/VornAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+extern "C"
+{
+    void __rtsan_realtime_enter();
+    void __rtsan_realtime_exit();
+    void __rtsan_init();
+}
+
+// Long enough for every loudness path to run in the real-time context: full windows,
+// momentary and short-term histogram entries, the integrated loudness and the range.
+TEST (RealtimeSafety, LoudnessHistogramsAndReset)
+{
+    __rtsan_init();
+    VornAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 560; ++block)
+    {
+        const float amplitude = block < 300 ? 0.5f : 0.05f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, amplitude * std::sin (0.03f * (float) (block * 512 + i) + (float) ch));
+
+        if (block == 520)
+            processor.resetLoudness();
+
+        __rtsan_realtime_enter();
+        processor.processBlock (buffer, midi);
+        __rtsan_realtime_exit();
+    }
+
+    LoudnessReadings readings;
+    ASSERT_TRUE (processor.getLoudnessReadings (readings));
+    EXPECT_GT (readings.momentary, -120.0f);
+}
