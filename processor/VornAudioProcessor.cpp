@@ -283,6 +283,14 @@ void VornAudioProcessor::publishMeterResults() noexcept
     loudnessResults.truePeakL = gainToDecibels (meterL.decayPeak);
     loudnessResults.truePeakR = gainToDecibels (meterR.decayPeak);
     loudnessResults.loudnessRange = loudness.getLoudnessRange();
+
+    // RESET was pressed during this block: keep showing the cleared values until the
+    // next block restarts the windows.
+    if (loudnessResetRequests.load (std::memory_order_relaxed) != appliedLoudnessReset)
+    {
+        loudnessResults.momentary = loudnessResults.shortTerm = loudnessResults.integrated = -120.0f;
+        loudnessResults.loudnessRange = 0.0f;
+    }
 }
 
 //==============================================================================
