@@ -272,13 +272,14 @@ TEST (AboutOverlay, DividersCarryTwentyFiveTicksAtEveryWidth)
         EXPECT_NEAR (ticks.back(), 0.94f * (float) width, 1.0e-3f * (float) width) << width;
     }
 
-    // Counted in the painted divider at y = 0.225 H, including the first width that used to
-    // lose its last tick.
+    // Counted in the painted divider at y = 0.225 H at every width (601 px is the first
+    // where stepping along in floats would lose the last tick). Only the tick rows are
+    // rasterised.
     AboutOverlay overlay;
     const int height = 400;
     const int row = (int) (0.225f * (float) height) - 2; // the tick rows above the line
     juce::Image image (juce::Image::ARGB, 2400, height, true);
-    for (int width = 600; width <= 2400; width += (width < 700 ? 1 : 37))
+    for (int width = 600; width <= 2400; ++width)
     {
         overlay.setSize (width, height);
         image.clear (image.getBounds());
