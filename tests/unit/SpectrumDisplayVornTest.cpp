@@ -418,6 +418,8 @@ TEST_F (SpectrumFixture, DisplayBandCountPicksTheCentreTable)
 TEST_F (SpectrumFixture, DecibelRowsForEveryRange)
 {
     const int x = 34 + plotWidth838 / 2; // between the 500 Hz and 1 kHz grid lines
+    publishBand (11, 3.0f);                // a full-height bar carries every tick
+    tick (20);
     for (int range : { 30, 40, 50, 60, 70 })
     {
         display.rangeDb = (float) range;
@@ -436,6 +438,14 @@ TEST_F (SpectrumFixture, DecibelRowsForEveryRange)
                 EXPECT_EQ (argbAt (image, x, row), Palette::gridMinor.getARGB()) << range << " " << d;
         }
         EXPECT_EQ (lines, range / 10 + 1);
+
+        // The ticks reach down to -range: the 10 dB tick there spans the frame's bottom edge
+        // and half of the bottom grid line's row, which a band without a bar leaves plain.
+        const auto bottomTick = image.getPixelAt (centreX (11), 22 + plotHeight256);
+        EXPECT_GT (bottomTick.getRed(), 60) << range << " " << bottomTick.toString();
+        EXPECT_EQ (argbAt (image, centreX (12), 22 + plotHeight256), Palette::gridMinor.getARGB());
+        const auto aboveTick = image.getPixelAt (centreX (11), 22 + plotHeight256 - 3);
+        EXPECT_LT (aboveTick.getRed(), 60) << range << " " << aboveTick.toString();
 
         // The scale label of the bottom line is drawn in the margin left of the plot.
         const int bottomRow = 22 + plotHeight256;
