@@ -1,0 +1,307 @@
+#include "editor/VornEditor.h"
+#include "processor/VornAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+struct EditorTestAccess
+{
+    static juce::Rectangle<int> slot (VornEditor& e, int i) { return e.slotBounds[i]; }
+    static juce::Rectangle<int> tab (VornEditor& e) { return e.controlsToggleBounds; }
+    static juce::Rectangle<int> controls (VornEditor& e) { return e.controlsBounds; }
+    static TopBar& topBar (VornEditor& e) { return e.topBar; }
+    static ControlsBarVorn& controlsBar (VornEditor& e) { return e.controlsBar; }
+    static SpectrumDisplayVorn& spectrum (VornEditor& e) { return e.spectrum; }
+    static VuMeterVorn& vuMeter (VornEditor& e) { return e.vuMeter; }
+    static AboutOverlay& about (VornEditor& e) { return e.aboutOverlay; }
+    static void tick (VornEditor& e) { e.timerCallback(); }
+    static void setControlsHidden (VornEditor& e, bool hidden) { e.controlsHidden = hidden; e.layoutSlots(); }
+};
+
+namespace
+{
+    using Rect = juce::Rectangle<int>;
+
+    struct LayoutCase
+    {
+        int w, h;
+        bool hidden;
+        Rect slots[6];
+        Rect topBar, tab, controls;
+    };
+
+    const LayoutCase layoutCases[] = {
+        { 1100, 620, false,
+          { { 14, 51, 210, 210 }, { 236, 51, 286, 210 }, { 534, 51, 430, 210 }, { 976, 51, 110, 210 }, { 14, 273, 961, 243 }, { 987, 273, 99, 243 } },
+          { 0, 0, 1100, 37 }, { 14, 528, 1072, 11 }, { 14, 544, 1072, 62 } },
+        { 1100, 620, true,
+          { { 14, 51, 210, 210 }, { 236, 51, 286, 210 }, { 534, 51, 430, 210 }, { 976, 51, 110, 210 }, { 14, 273, 961, 310 }, { 987, 273, 99, 310 } },
+          { 0, 0, 1100, 37 }, { 14, 595, 1072, 11 }, { 14, 611, 1072, 62 } },
+        { 600, 400, false,
+          { { 14, 38, 114, 140 }, { 140, 38, 133, 140 }, { 285, 38, 201, 140 }, { 498, 38, 88, 140 }, { 14, 190, 482, 122 }, { 508, 190, 78, 122 } },
+          { 0, 0, 600, 24 }, { 14, 324, 572, 11 }, { 14, 340, 572, 46 } },
+        { 2400, 1400, false,
+          { { 14, 54, 300, 300 }, { 326, 54, 762, 300 }, { 1100, 54, 1144, 300 }, { 2256, 54, 130, 300 }, { 14, 366, 2240, 928 }, { 2266, 366, 120, 928 } },
+          { 0, 0, 2400, 40 }, { 14, 1306, 2372, 11 }, { 14, 1322, 2372, 64 } },
+    };
+
+    juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<int> position, juce::ModifierKeys mods)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto p = position.toFloat();
+        return { source, p, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &target, &target, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false };
+    }
+
+    const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+}
+
+TEST (EditorShell, LayoutOfTheWorkedExamples)
+{
+    for (const auto& c : layoutCases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h) + (c.hidden ? " bar hidden" : ""));
+        VornAudioProcessor processor;
+        processor.editorW = c.w;
+        processor.editorH = c.h;
+        VornEditor editor (processor);
+        EditorTestAccess::setControlsHidden (editor, c.hidden);
+
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ (EditorTestAccess::slot (editor, i), c.slots[i]) << "slot " << i;
+        EXPECT_EQ (EditorTestAccess::topBar (editor).getBounds(), c.topBar);
+        EXPECT_EQ (EditorTestAccess::tab (editor), c.tab);
+        EXPECT_EQ (EditorTestAccess::controls (editor), c.controls);
+        EXPECT_EQ (EditorTestAccess::controlsBar (editor).getBounds(), c.controls);
+        EXPECT_EQ (EditorTestAccess::controlsBar (editor).isVisible(), ! c.hidden);
+        EXPECT_EQ (EditorTestAccess::about (editor).getBounds(), Rect (0, 0, c.w, c.h));
+
+        // the default assignment: vectorscope, oscilloscope, panorama, loudness, spectrum, VU
+        const int modules[] = { 1, 2, 8, 4, 6, 5 };
+        for (int i = 0; i < 6; ++i)
+        {
+            auto* component = editor.componentForModule (modules[i]);
+            EXPECT_TRUE (component->isVisible());
+            EXPECT_EQ (component->getBounds(), c.slots[i]);
+        }
+        EXPECT_FALSE (editor.componentForModule (ModuleType::transient)->isVisible());
+    }
+}
+
+TEST (EditorShell, StoredSizeIsClampedAndWrittenBack)
+{
+    VornAudioProcessor processor;
+    processor.editorW = 5000;
+    processor.editorH = 300;
+    VornEditor editor (processor);
+    EXPECT_EQ (editor.getWidth(), 2400);
+    EXPECT_EQ (editor.getHeight(), 400);
+    EXPECT_EQ (processor.editorW.load(), 2400);
+    EXPECT_EQ (processor.editorH.load(), 400);
+
+    editor.setSize (900, 500);
+    EXPECT_EQ (processor.editorW.load(), 900);
+    EXPECT_EQ (processor.editorH.load(), 500);
+
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 600);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 400);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 2400);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1400);
+}
+
+TEST (EditorShell, SlotAtGapsMarginsAndTab)
+{
+    VornAudioProcessor processor;
+    VornEditor editor (processor);
+    struct Case { juce::Point<int> p; int slot; };
+    for (auto c : { Case { { 14, 51 }, 0 }, Case { { 223, 260 }, 0 }, Case { { 224, 100 }, -1 }, Case { { 230, 100 }, -1 },
+                    Case { { 236, 100 }, 1 }, Case { { 5, 100 }, -1 }, Case { { 500, 265 }, -1 }, Case { { 500, 533 }, -1 },
+                    Case { { 980, 300 }, -1 }, Case { { 1000, 515 }, 5 }, Case { { 1000, 516 }, -1 }, Case { { 500, 40 }, -1 } })
+        EXPECT_EQ (editor.slotAt (c.p), c.slot) << c.p.toString();
+}
+
+TEST (EditorShell, OutOfRangeAndDuplicateSlots)
+{
+    VornAudioProcessor processor;
+    const int values[] = { 6, 6, 0, 9, -1, 5 };
+    for (int i = 0; i < 6; ++i)
+        processor.slots[(size_t) i] = values[i];
+    VornEditor editor (processor);
+
+    int visible = 0;
+    for (int module = 1; module <= 8; ++module)
+        visible += editor.componentForModule (module)->isVisible() ? 1 : 0;
+    EXPECT_EQ (visible, 2);
+    EXPECT_EQ (editor.componentForModule (ModuleType::spectrum)->getBounds(), EditorTestAccess::slot (editor, 1));
+    EXPECT_EQ (editor.componentForModule (ModuleType::vuMeter)->getBounds(), EditorTestAccess::slot (editor, 5));
+    EXPECT_EQ (editor.componentForModule (0), nullptr);
+    EXPECT_EQ (editor.componentForModule (9), nullptr);
+    EXPECT_EQ (editor.componentForModule (-1), nullptr);
+
+    for (int slot : { 0, 1 })
+    {
+        auto menu = editor.createSlotMenu (slot);
+        juce::PopupMenu::MenuItemIterator it (menu);
+        ASSERT_TRUE (it.next());
+        EXPECT_EQ (it.getItem().text, "Slot " + juce::String (slot + 1));
+        EXPECT_TRUE (it.getItem().isSectionHeader);
+        juce::StringArray ticked;
+        while (it.next())
+            if (it.getItem().isTicked)
+                ticked.add (it.getItem().text);
+        EXPECT_EQ (ticked, juce::StringArray ("Spectrum"));
+    }
+}
+
+TEST (EditorShell, SlotMenuListsTheModulesAndMovesOne)
+{
+    VornAudioProcessor processor;
+    VornEditor editor (processor);
+
+    auto menu = editor.createSlotMenu (4);
+    juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, "Slot 5");
+    const char* names[] = { "Vectorscope", "Oscilloscope", "Transient", "Loudness / LUFS", "VU Meter", "Spectrum",
+                            "Multiband Correlator", "Panorama" };
+    for (int module = 1; module <= 8; ++module)
+    {
+        ASSERT_TRUE (it.next());
+        EXPECT_EQ (it.getItem().itemID, module + 1);
+        EXPECT_EQ (it.getItem().text, names[module - 1]);
+        EXPECT_TRUE (it.getItem().isEnabled);
+        EXPECT_EQ (it.getItem().isTicked, module == ModuleType::spectrum);
+    }
+    EXPECT_FALSE (it.next());
+
+    editor.onSlotMenuResult (4, 0); // dismissed
+    editor.onSlotMenuResult (4, ModuleType::spectrum + 1);
+    EXPECT_EQ (processor.slots[4].load(), ModuleType::spectrum);
+    EXPECT_EQ (processor.slots[1].load(), ModuleType::oscilloscope);
+
+    editor.onSlotMenuResult (4, ModuleType::oscilloscope + 1);
+    EXPECT_EQ (processor.slots[4].load(), ModuleType::oscilloscope);
+    EXPECT_EQ (processor.slots[1].load(), ModuleType::none);
+    EXPECT_FALSE (editor.componentForModule (ModuleType::spectrum)->isVisible());
+    EXPECT_EQ (editor.componentForModule (ModuleType::oscilloscope)->getBounds(), EditorTestAccess::slot (editor, 4));
+}
+
+TEST (EditorShell, TabTogglesTheControlsBarAndClicksElsewhereDoNothing)
+{
+    VornAudioProcessor processor;
+    VornEditor editor (processor);
+
+    editor.mouseDown (mouseEventAt (editor, { 500, 533 }, rightButton)); // right click on the tab
+    EXPECT_TRUE (EditorTestAccess::controlsBar (editor).isVisible());
+
+    editor.mouseDown (mouseEventAt (editor, { 500, 533 }, leftButton));
+    EXPECT_FALSE (EditorTestAccess::controlsBar (editor).isVisible());
+    EXPECT_EQ (EditorTestAccess::slot (editor, 4).getHeight(), 310);
+    EXPECT_EQ (EditorTestAccess::tab (editor).getY(), 595);
+
+    editor.mouseDown (mouseEventAt (editor, { 500, 600 }, leftButton));
+    EXPECT_TRUE (EditorTestAccess::controlsBar (editor).isVisible());
+    EXPECT_EQ (EditorTestAccess::slot (editor, 4).getHeight(), 243);
+
+    editor.mouseDown (mouseEventAt (editor, { 100, 100 }, leftButton)); // inside slot 0
+    EXPECT_TRUE (EditorTestAccess::controlsBar (editor).isVisible());
+}
+
+// A restored state reaches the controls bar and the spectrum once, at the first tick, without
+// any processor setter running (a setter would clear the published band levels).
+TEST (EditorShell, FirstTickSyncsFromTheProcessorOnce)
+{
+    VornAudioProcessor processor;
+    processor.setNumBands (62);
+    processor.setAnalysisMode (3);
+    VornEditor editor (processor);
+
+    float marker[62];
+    std::fill (std::begin (marker), std::end (marker), -7.0f);
+    processor.getBandExchange().publishLevels (marker, marker, 62);
+
+    auto& spectrum = EditorTestAccess::spectrum (editor);
+    EditorTestAccess::tick (editor);
+    EXPECT_EQ (spectrum.numBands, 62);
+    EXPECT_EQ (spectrum.analysisMode, 3);
+
+    auto& bar = EditorTestAccess::controlsBar (editor);
+    auto buttonNamed = [&bar] (const juce::String& text) -> juce::Button* {
+        for (auto* child : bar.getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+                return b;
+        return nullptr;
+    };
+    EXPECT_TRUE (buttonNamed ("62")->getToggleState());
+    EXPECT_FALSE (buttonNamed ("31")->getToggleState());
+    EXPECT_TRUE (buttonNamed ("MID")->getToggleState());
+    EXPECT_TRUE (buttonNamed ("SIDE")->getToggleState());
+
+    float levels[62];
+    processor.getBandLevels (levels, 62);
+    EXPECT_EQ (levels[0], -7.0f) << "no processor setter ran";
+
+    processor.setNumBands (15);
+    EditorTestAccess::tick (editor);
+    EXPECT_EQ (spectrum.numBands, 62) << "only the first tick syncs";
+    EXPECT_TRUE (buttonNamed ("62")->getToggleState());
+}
+
+TEST (EditorShell, ClipWarningFollowsTheVuMeterAndTheSpectrum)
+{
+    VornAudioProcessor processor;
+    processor.slots[5] = 0; // the VU meter is shown nowhere, and still drives the warning
+    VornEditor editor (processor);
+    auto& topBar = EditorTestAccess::topBar (editor);
+    auto& vu = EditorTestAccess::vuMeter (editor);
+
+    EditorTestAccess::tick (editor);
+    EXPECT_FALSE (topBar.clipWarning);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    buffer.setSample (0, 5, 1.0f);
+    processor.processBlock (buffer, midi);
+    EditorTestAccess::tick (editor);
+    EXPECT_GT (vu.clipL, 0);
+    EXPECT_TRUE (topBar.clipWarning);
+
+    vu.reset();
+    EditorTestAccess::tick (editor);
+    EXPECT_FALSE (topBar.clipWarning);
+}
+
+TEST (EditorShell, TopBarClickShowsTheAboutOverlay)
+{
+    VornAudioProcessor processor;
+    VornEditor editor (processor);
+    auto& about = EditorTestAccess::about (editor);
+    EXPECT_FALSE (about.isVisible());
+    ASSERT_TRUE (EditorTestAccess::topBar (editor).onClick != nullptr);
+    EditorTestAccess::topBar (editor).onClick();
+    EXPECT_TRUE (about.isVisible());
+    editor.toggleAbout();
+    EXPECT_FALSE (about.isVisible());
+}
+
+TEST (EditorShell, PaintsEverySizeWithoutTrouble)
+{
+    VornAudioProcessor processor;
+    for (auto size : { juce::Point<int> { 600, 400 }, { 1100, 620 }, { 2400, 1400 } })
+    {
+        processor.editorW = size.x;
+        processor.editorH = size.y;
+        VornEditor editor (processor);
+        juce::Image image (juce::Image::ARGB, size.x, size.y, true);
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+        // the screw at the top-left corner below the top bar is drawn on the panel
+        const int t = EditorTestAccess::topBar (editor).getHeight();
+        EXPECT_NE (image.getPixelAt (7, t + 7), image.getPixelAt (7, t + 20));
+    }
+}
