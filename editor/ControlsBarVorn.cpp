@@ -11,9 +11,9 @@
 
 namespace
 {
-    constexpr float releaseDefault = 0.4f;
+    constexpr double releaseDefault = 0.4;
     constexpr int windowDefault = 512;
-    constexpr float zoomDefault = 1.0f;
+    constexpr double zoomDefault = 1.0;
 
     juce::String oneDecimal (double value) { return juce::String (value, 1); }
 
@@ -82,9 +82,9 @@ void ControlsBarVorn::setupKnobs()
     releaseKnob.onValueChange = [this] { onReleaseChanged(); };
     styleValueLabel (releaseLabel);
     releaseLabel.setText ("0.4 s", juce::dontSendNotification);
-    spectrum->setReleaseTime (releaseDefault);
-    multibandCorr->setRelease (releaseDefault);
-    panorama->setRelease (releaseDefault);
+    spectrum->setReleaseTime ((float) releaseDefault);
+    multibandCorr->setRelease ((float) releaseDefault);
+    panorama->setRelease ((float) releaseDefault);
 
     styleKnob (windowKnob);
     windowKnob.setRange (128.0, 2048.0, 1.0);
@@ -102,7 +102,7 @@ void ControlsBarVorn::setupKnobs()
     zoomKnob.onValueChange = [this] { onZoomChanged(); };
     styleValueLabel (zoomLabel);
     zoomLabel.setText ("1.0x", juce::dontSendNotification);
-    oscilloscope->zoom = zoomDefault;
+    oscilloscope->zoom = (float) zoomDefault;
 
     releaseKnob.setDoubleClickReturnValue (true, releaseDefault);
     windowKnob.setDoubleClickReturnValue (true, windowDefault);

@@ -1,4 +1,5 @@
 #include "editor/ControlsBarVorn.h"
+#include "editor/Palette.h"
 #include "displays/MultibandCorrDisplay.h"
 #include "displays/MultipanoramaDisplay.h"
 #include "displays/OscilloscopeDisplay.h"
@@ -158,16 +159,16 @@ TEST (ControlsBar, KnobsBoxesAndReadouts)
     Fixture f;
     f.processor.prepareToPlay (48000.0, 512);
 
-    Access::window (f.bar).setValue (1000.0);
-    Access::window (f.bar).setValue (512.0);
+    Access::window (f.bar).setValue (1000.0, juce::sendNotificationSync);
+    Access::window (f.bar).setValue (512.0, juce::sendNotificationSync);
     EXPECT_EQ (Access::windowLabel (f.bar).getText(), "10.7 ms");
     EXPECT_EQ (f.oscilloscope.windowSamples, 512);
 
-    Access::zoom (f.bar).setValue (2.5);
+    Access::zoom (f.bar).setValue (2.5, juce::sendNotificationSync);
     EXPECT_EQ (Access::zoomLabel (f.bar).getText(), "2.5x");
     EXPECT_FLOAT_EQ (f.oscilloscope.zoom, 2.5f);
 
-    Access::release (f.bar).setValue (5.0);
+    Access::release (f.bar).setValue (5.0, juce::sendNotificationSync);
     EXPECT_EQ (Access::releaseLabel (f.bar).getText(), "5.0 s");
 
     Access::holdTime (f.bar).setSelectedId (6, juce::sendNotificationSync);

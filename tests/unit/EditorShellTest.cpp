@@ -271,6 +271,8 @@ TEST (EditorShell, ClipWarningFollowsTheVuMeterAndTheSpectrum)
     EXPECT_GT (vu.clipL, 0);
     EXPECT_TRUE (topBar.clipWarning);
 
+    buffer.clear();
+    processor.processBlock (buffer, midi); // the next publication has no peak in it
     vu.reset();
     EditorTestAccess::tick (editor);
     EXPECT_FALSE (topBar.clipWarning);
