@@ -47,3 +47,18 @@ TEST (DisplaySizes, TinyComponentsTickAndPaintSafely)
         }
     }
 }
+
+TEST (DisplaySizes, TimersRunFromConstruction)
+{
+    VornAudioProcessor processor;
+    TransientDisplay transient (processor);
+    OscilloscopeDisplay oscilloscope (processor);
+    VectorscopeDisplay vectorscope (processor);
+
+    EXPECT_TRUE (transient.isTimerRunning());
+    EXPECT_EQ (transient.getTimerInterval(), 33);
+    EXPECT_TRUE (oscilloscope.isTimerRunning());
+    EXPECT_EQ (oscilloscope.getTimerInterval(), 16);
+    EXPECT_TRUE (vectorscope.isTimerRunning());
+    EXPECT_EQ (vectorscope.getTimerInterval(), 33);
+}
