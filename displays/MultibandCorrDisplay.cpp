@@ -25,7 +25,8 @@ namespace
 }
 
 MultibandCorrDisplay::MultibandCorrDisplay (VornAudioProcessor& processor)
-    : audioProcessor (processor)
+    : audioProcessor (processor),
+      mouseAudition (*this, processor.auditionBand, [this] (float x) { return bandAtX (x); })
 {
     startTimer (50);
 }
@@ -76,58 +77,10 @@ void MultibandCorrDisplay::timerCallback()
 }
 
 //==============================================================================
-void MultibandCorrDisplay::setAuditionBand (int band)
-{
-    auditionBand = band;
-    audioProcessor.auditionBand.store (band);
-}
-
-void MultibandCorrDisplay::mouseMove (const juce::MouseEvent& e)
-{
-    hoverX = (float) e.x;
-    const int band = bandAtX (hoverX);
-    if (band != hoverBand)
-    {
-        hoverBand = band;
-        repaint();
-    }
-}
-
-void MultibandCorrDisplay::mouseExit (const juce::MouseEvent&)
-{
-    bool changed = false;
-    if (auditionBand != -1)
-    {
-        setAuditionBand (-1);
-        changed = true;
-    }
-    if (hoverBand != -1)
-    {
-        hoverBand = -1;
-        changed = true;
-    }
-    if (changed)
-        repaint();
-}
-
-void MultibandCorrDisplay::mouseDown (const juce::MouseEvent& e)
-{
-    // A right press belongs to the editor's slot menu, which listens to this component.
-    if (e.mods.isPopupMenu())
-        return;
-
-    setAuditionBand (bandAtX ((float) e.x));
-    repaint();
-}
-
-void MultibandCorrDisplay::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.mods.isRightButtonDown() || auditionBand == -1)
-        return;
-
-    setAuditionBand (-1);
-    repaint();
-}
+void MultibandCorrDisplay::mouseMove (const juce::MouseEvent& e) { mouseAudition.mouseMove (e); }
+void MultibandCorrDisplay::mouseExit (const juce::MouseEvent& e) { mouseAudition.mouseExit (e); }
+void MultibandCorrDisplay::mouseDown (const juce::MouseEvent& e) { mouseAudition.mouseDown (e); }
+void MultibandCorrDisplay::mouseUp (const juce::MouseEvent& e) { mouseAudition.mouseUp (e); }
 
 //==============================================================================
 void MultibandCorrDisplay::paint (juce::Graphics& g)
@@ -161,6 +114,7 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
         bars[j] = { left, juce::jmax (right - left - 0.8f, 1.0f) };
     }
 
+    const int auditionBand = mouseAudition.getAuditionBand();
     const bool auditioning = auditionBand >= 0 && auditionBand < bands.count;
     if (auditioning)
     {
@@ -182,6 +136,7 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
     g.drawLine (px, plotTop, px, plotTop + plotH, 0.7f);
     g.drawLine (px, plotTop + plotH, px + pw, plotTop + plotH, 0.7f);
 
+    const int hoverBand = mouseAudition.getHoverBand();
     if (hoverBand >= 0 && hoverBand < bands.count)
         paintHover (g, bands.centres[hoverBand], plotH);
 
@@ -250,7 +205,7 @@ void MultibandCorrDisplay::paintHover (juce::Graphics& g, float hz, float plotH)
     g.setColour (withAlphaByte (Palette::accent, 41));
     g.drawLine (x, plotTop, x, plotTop + plotH, 1.0f);
 
-    BandReadout::draw (g, BandReadout::frequencyText (hz), DspMath::clampTo (0.06f * plotH, 8.0f, 11.0f), hoverX, getWidth());
+    BandReadout::draw (g, BandReadout::frequencyText (hz), DspMath::clampTo (0.06f * plotH, 8.0f, 11.0f), mouseAudition.getHoverX(), getWidth());
 }
 
 void MultibandCorrDisplay::paintTitles (juce::Graphics& g) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandMouseAudition.h"
 #include "processor/BandLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,8 +25,8 @@ public:
     int bandAtX (float x) const;
 
     float getDisplayedCorrelation (int band) const noexcept;
-    int getAuditionBand() const noexcept { return auditionBand; }
-    int getHoverBand() const noexcept { return hoverBand; }
+    int getAuditionBand() const noexcept { return mouseAudition.getAuditionBand(); }
+    int getHoverBand() const noexcept { return mouseAudition.getHoverBand(); }
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -44,7 +45,6 @@ private:
     float plotX() const noexcept;
     float plotW() const noexcept;
     float frequencyToX (float hz) const noexcept;
-    void setAuditionBand (int band);
 
     void paintScale (juce::Graphics& g, float centreY, float halfHeight, float plotH) const;
     void paintBars (juce::Graphics& g, const BarBounds* bars, int count, float centreY, float halfHeight) const;
@@ -55,9 +55,7 @@ private:
     float rawCorrelations[BandLayout::maxBands] {};
     float correlations[BandLayout::maxBands] {};
     float releaseSeconds = 0.4f;
-    int auditionBand = -1;
-    int hoverBand = -1;
-    float hoverX = 0.0f;
+    BandMouseAudition mouseAudition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultibandCorrDisplay)
 };

@@ -25,7 +25,8 @@ namespace
 }
 
 MultipanoramaDisplay::MultipanoramaDisplay (VornAudioProcessor& p)
-    : processor (p)
+    : processor (p),
+      mouseAudition (*this, p.auditionBand, [this] (float x) { return bandAtX (x); })
 {
     std::fill (std::begin (balances), std::end (balances), 0.0f);
     std::fill (std::begin (levels), std::end (levels), -120.0f);
@@ -167,58 +168,10 @@ void MultipanoramaDisplay::resized()
 }
 
 //==============================================================================
-void MultipanoramaDisplay::setAuditionBand (int band)
-{
-    auditionBand = band;
-    processor.auditionBand.store (band);
-}
-
-void MultipanoramaDisplay::mouseMove (const juce::MouseEvent& e)
-{
-    hoverX = (float) e.x;
-    const int band = bandAtX (hoverX);
-    if (band != hoverBand)
-    {
-        hoverBand = band;
-        repaint();
-    }
-}
-
-void MultipanoramaDisplay::mouseExit (const juce::MouseEvent&)
-{
-    bool changed = false;
-    if (auditionBand != -1)
-    {
-        setAuditionBand (-1);
-        changed = true;
-    }
-    if (hoverBand != -1)
-    {
-        hoverBand = -1;
-        changed = true;
-    }
-    if (changed)
-        repaint();
-}
-
-void MultipanoramaDisplay::mouseDown (const juce::MouseEvent& e)
-{
-    // A right press belongs to the editor's slot menu, which listens to this component.
-    if (e.mods.isRightButtonDown())
-        return;
-
-    setAuditionBand (bandAtX ((float) e.x));
-    repaint();
-}
-
-void MultipanoramaDisplay::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.mods.isRightButtonDown() || auditionBand == -1)
-        return;
-
-    setAuditionBand (-1);
-    repaint();
-}
+void MultipanoramaDisplay::mouseMove (const juce::MouseEvent& e) { mouseAudition.mouseMove (e); }
+void MultipanoramaDisplay::mouseExit (const juce::MouseEvent& e) { mouseAudition.mouseExit (e); }
+void MultipanoramaDisplay::mouseDown (const juce::MouseEvent& e) { mouseAudition.mouseDown (e); }
+void MultipanoramaDisplay::mouseUp (const juce::MouseEvent& e) { mouseAudition.mouseUp (e); }
 
 //==============================================================================
 void MultipanoramaDisplay::paint (juce::Graphics& g)
@@ -234,6 +187,7 @@ void MultipanoramaDisplay::paint (juce::Graphics& g)
     g.fillAll (displayBackground);
     paintScale (g, geo);
 
+    const int auditionBand = mouseAudition.getAuditionBand();
     if (auditionBand >= 0 && auditionBand < bands.count)
     {
         const float x = geo.frequencyToX (bands.centres[auditionBand]);
@@ -252,9 +206,10 @@ void MultipanoramaDisplay::paint (juce::Graphics& g)
         g.drawImageAt (heatImage, 0, 0, false);
     }
 
+    const int hoverBand = mouseAudition.getHoverBand();
     if (hoverBand >= 0 && hoverBand < bands.count)
         BandReadout::draw (g, BandReadout::frequencyText (bands.centres[hoverBand]),
-                           DspMath::clampTo (geo.plotH * 0.06f, 8.0f, 11.0f), hoverX, w);
+                           DspMath::clampTo (geo.plotH * 0.06f, 8.0f, 11.0f), mouseAudition.getHoverX(), w);
 
     g.setColour (Palette::outline);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h), 1.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandMouseAudition.h"
 #include "processor/BandLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,8 +30,8 @@ public:
     // Colour of a band at |balance| v: accent green through yellow to red.
     static juce::Colour heatColour (float v);
 
-    int getAuditionBand() const noexcept { return auditionBand; }
-    int getHoverBand() const noexcept { return hoverBand; }
+    int getAuditionBand() const noexcept { return mouseAudition.getAuditionBand(); }
+    int getHoverBand() const noexcept { return mouseAudition.getHoverBand(); }
     int getSilentTicks() const noexcept { return silentTicks; }
 
     void mouseMove (const juce::MouseEvent& e) override;
@@ -52,7 +53,6 @@ private:
     Geometry geometry() const noexcept;
     bool anyBandSounding (int count) const noexcept;
     void drawBands();
-    void setAuditionBand (int band);
     void paintScale (juce::Graphics& g, const Geometry& geo) const;
     void paintSideLabels (juce::Graphics& g, const Geometry& geo) const;
 
@@ -64,9 +64,7 @@ private:
     bool imageValid = false;
     float fadeCoef = 0.88f;
     float releaseSeconds = 0.4f;
-    int auditionBand = -1;
-    int hoverBand = -1;
-    float hoverX = 0.0f;
+    BandMouseAudition mouseAudition;
     int silentTicks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultipanoramaDisplay)
