@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit, real-time and VST3 host tests (under a virtual
 # X display), then the ThreadSanitizer and AddressSanitizer/UBSan builds of the stress and
-# fuzz tests.
+# fuzz tests, then the Windows x64 cross build and its VST3 host test under wine.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$repo_root/scripts/install-deps.sh"
@@ -24,3 +24,13 @@ for sanitizer in thread "address,undefined"; do
     ASAN_OPTIONS="detect_leaks=1" \
         run_ctest "$dir"
 done
+
+# The Windows x64 plug-in and its host test, cross-built and run under wine.
+source "$repo_root/scripts/windows.sh"
+configure_windows_build -DVQS_BUILD_TESTS=ON
+cmake --build "$windows_build" --target vqs_windows_host_tests -j "$jobs"
+if install_wine; then
+    run_windows_host_test
+else
+    echo "SKIPPED: the Windows host test (wine could not be installed on this machine)"
+fi

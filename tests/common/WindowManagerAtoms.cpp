@@ -2,6 +2,8 @@
 // do not exist yet, and JUCE, which only looks them up, would hand X an atom of 0 when it opens
 // a window. Interning them first, on a connection kept open for the whole run, makes the
 // virtual display behave like a desktop.
+// Elsewhere there is nothing to do.
+#if defined (__linux__)
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -26,3 +28,6 @@ void internWindowManagerAtoms()
 
     XSync (display, False);
 }
+#else
+void internWindowManagerAtoms() {}
+#endif

@@ -79,6 +79,25 @@ TEST (Vst3Module, PassesAudioBitForBit)
     }
 }
 
+TEST (Vst3Module, RoundTripsItsStateByteForByte)
+{
+    Vst3TestHost host;
+    auto first = host.load (48000.0, 512);
+    ASSERT_NE (first, nullptr);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto second = host.load (44100.0, 256);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    EXPECT_EQ (restored, saved);
+}
+
 TEST (Vst3Module, OpensItsEditorInAWindow)
 {
     Vst3TestHost host;

@@ -14,11 +14,22 @@ public:
         return juce::File (VQS_PLUGIN_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
     }
 
+    // What a host hands JUCE's VST3 hosting: the bundle folder, except on Windows, where
+    // JUCE 7 loads the module binary inside the bundle by its own path.
+    static juce::File moduleFile()
+    {
+       #if JUCE_WINDOWS
+        return juce::File (VQS_PLUGIN_BINARY);
+       #else
+        return bundle();
+       #endif
+    }
+
     // The class descriptions the module's factory reports.
     juce::OwnedArray<juce::PluginDescription> describe()
     {
         juce::OwnedArray<juce::PluginDescription> descriptions;
-        format.findAllTypesForFile (descriptions, bundle().getFullPathName());
+        format.findAllTypesForFile (descriptions, moduleFile().getFullPathName());
         return descriptions;
     }
 
