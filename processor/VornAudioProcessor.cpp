@@ -185,8 +185,8 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     for (int i = 0; i < n; ++i)
     {
-        const float l = DspMath::finiteOrZero (left[i]);
-        const float r = DspMath::finiteOrZero (right[i]);
+        const float l = DspMath::measurableSample (left[i]);
+        const float r = DspMath::measurableSample (right[i]);
 
         meterL.processSample (l, rms, holdRelease);
         meterR.processSample (r, rms, holdRelease);
@@ -219,8 +219,8 @@ void VornAudioProcessor::writeScopeRing (const float* left, const float* right, 
 
     for (int i = 0; i < n; ++i)
     {
-        scopeRingL[scopeWritePos] = DspMath::finiteOrZero (left[i]);
-        scopeRingR[scopeWritePos] = DspMath::finiteOrZero (right[i]);
+        scopeRingL[scopeWritePos] = DspMath::measurableSample (left[i]);
+        scopeRingR[scopeWritePos] = DspMath::measurableSample (right[i]);
         scopeWritePos = (scopeWritePos + 1) % scopeRingSize;
     }
 }
@@ -233,8 +233,8 @@ void VornAudioProcessor::writeMidSideRing (const float* left, const float* right
 
     for (int i = 0; i < n; i += 4)
     {
-        const float l = DspMath::finiteOrZero (left[i]);
-        const float r = DspMath::finiteOrZero (right[i]);
+        const float l = DspMath::measurableSample (left[i]);
+        const float r = DspMath::measurableSample (right[i]);
         midSideRing[midSideWritePos] = mono ? MidSidePoint { l, 0.0f }
                                             : MidSidePoint { (l + r) * 0.5f, (l - r) * 0.5f };
         midSideWritePos = (midSideWritePos + 1) % midSideRingSize;

@@ -178,8 +178,9 @@ TEST (ProcessorShell, OutputsWithoutAnInputAreClearedAndEmptyBuffersIgnored)
     p.processBlock (noSamples, midi);
 }
 
-// NaN and infinity count as silence in every measurement, so no reading stays stuck once the
-// bad samples have passed; the audio itself is passed on as it came.
+// NaN and infinity count as silence in every measurement, and absurdly large samples are
+// limited, so no reading stays stuck once the bad samples have passed; the audio itself is
+// passed on as it came.
 TEST (ProcessorShell, NonFiniteInputDoesNotPoisonTheAnalysis)
 {
     VornAudioProcessor p;
@@ -187,8 +188,8 @@ TEST (ProcessorShell, NonFiniteInputDoesNotPoisonTheAnalysis)
     ProcessorDriver driver { p, 480 };
 
     const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity() };
-    driver.run (4800, [&] (long long i, float& l, float& r) { l = bad[i % 3]; r = bad[(i + 1) % 3]; });
+                          -std::numeric_limits<float>::infinity(), 3.0e38f, -1.0e30f };
+    driver.run (4800, [&] (long long i, float& l, float& r) { l = bad[i % 5]; r = bad[(i + 1) % 5]; });
     driver.run (48000 * 4, tone);
 
     const auto s = snapshot (p);
@@ -199,6 +200,8 @@ TEST (ProcessorShell, NonFiniteInputDoesNotPoisonTheAnalysis)
                      s.loudness.integrated, s.loudness.truePeakL, s.loudness.loudnessRange })
         EXPECT_TRUE (std::isfinite (v));
     EXPECT_NEAR (s.levels.peakL, 20.0f * std::log10 (0.7f), 0.1f);
+    EXPECT_GT (s.loudness.momentary, -30.0f);
+    EXPECT_GT (s.loudness.shortTerm, -30.0f);
 
     juce::AudioBuffer<float> buffer (2, 8);
     juce::MidiBuffer midi;
