@@ -109,19 +109,8 @@ public:
     // The published band arrays; tests write exact values into them.
     BandExchange& getBandExchange() noexcept { return bandExchange; }
 
-    // The meter results block, for tests: hold its flag as the audio thread does while it
-    // publishes, or publish exact readings.
-    ExchangeFlag& getMeterLockForTests() noexcept { return meterLock; }
-    void publishReadingsForTests (const LevelReadings& level, const LoudnessReadings& loudnessReadings) noexcept
-    {
-        meterLock.takeWaiting();
-        levelResults = level;
-        loudnessResults = loudnessReadings;
-        meterLock.release();
-    }
-
 private:
-    friend struct ProcessorTestAccess; // lets tests hold the exchange flags as a reader would
+    friend struct ProcessorTestAccess; // lets tests hold the exchange flags and publish exact readings
 
     void deriveRateDependentState (double sampleRate);
     void clearExchangeBlocks();

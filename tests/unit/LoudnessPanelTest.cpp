@@ -5,6 +5,8 @@
 #include "support/MeterDisplayTestKit.h"
 #include "support/ProcessorDriver.h"
 
+#include "support/ProcessorTestAccess.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -34,7 +36,7 @@ namespace
 
         void tick (const LoudnessReadings& readings)
         {
-            processor.publishReadingsForTests ({}, readings);
+            ProcessorTestAccess::publishReadings (processor, {}, readings);
             panel.update();
         }
     };
@@ -149,8 +151,8 @@ TEST (LoudnessPanel, HeldMeterLockSkipsTheTick)
     EXPECT_EQ (repaints.count, 1);
     const float momentary = p.momentarySmoothed, shortTerm = p.shortTermSmoothed, integrated = p.integratedDisplay;
 
-    bench.processor.publishReadingsForTests ({}, loudnessOf (-5.0f, -5.0f, -5.0f, 0.0f, 0.0f, 9.0f));
-    auto& lock = bench.processor.getMeterLockForTests();
+    ProcessorTestAccess::publishReadings (bench.processor, {}, loudnessOf (-5.0f, -5.0f, -5.0f, 0.0f, 0.0f, 9.0f));
+    auto& lock = ProcessorTestAccess::meterLock (bench.processor);
     ASSERT_TRUE (lock.tryTake());
     for (int i = 0; i < 3; ++i)
         p.update();

@@ -2,6 +2,8 @@
 #include "processor/VornAudioProcessor.h"
 #include "support/ProcessorDriver.h"
 
+#include "support/ProcessorTestAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -159,9 +161,9 @@ TEST (MeterPublication, SkippedPublicationKeepsValuesAndPeakCoversBothPeriods)
     t.driver.run (128, spikeAt (0.5f));
     EXPECT_NEAR (readResults (t.processor)[0], decibels (0.5), 1.0e-4f);
 
-    ASSERT_TRUE (t.processor.getMeterLockForTests().tryTake());
+    ASSERT_TRUE (ProcessorTestAccess::meterLock (t.processor).tryTake());
     t.driver.run (128, spikeAt (0.25f));
-    t.processor.getMeterLockForTests().release();
+    ProcessorTestAccess::meterLock (t.processor).release();
     EXPECT_NEAR (readResults (t.processor)[0], decibels (0.5), 1.0e-4f);
 
     t.driver.run (128, spikeAt (0.1f));

@@ -5,6 +5,8 @@
 #include "support/MeterDisplayTestKit.h"
 #include "support/ProcessorDriver.h"
 
+#include "support/ProcessorTestAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -200,7 +202,7 @@ TEST (VuMeterVorn, RmsAndSlowValues)
     LevelReadings level;
     level.peakL = -6.0f;  level.rmsL = -20.0f; level.holdL = 3.0f;
     level.peakR = -30.0f; level.rmsR = -50.0f; level.holdR = 3.0f;
-    processor.publishReadingsForTests (level, {});
+    ProcessorTestAccess::publishReadings (processor, level, {});
     m.update();
 
     EXPECT_FLOAT_EQ (m.rmsL, -116.0f);
@@ -212,7 +214,7 @@ TEST (VuMeterVorn, RmsAndSlowValues)
     EXPECT_FLOAT_EQ (m.holdR, -30.0f);
 
     level.peakL = -30.0f;
-    processor.publishReadingsForTests (level, {});
+    ProcessorTestAccess::publishReadings (processor, level, {});
     m.update();
     EXPECT_FLOAT_EQ (m.peakL, -6.96f);
     EXPECT_FLOAT_EQ (m.slowPeakL, -6.0f - 0.96f * 0.003f);
@@ -231,7 +233,7 @@ TEST (VuMeterVorn, HeldMeterLockSkipsTheTick)
     const float peak = m.peakL, rms = m.rmsL, slow = m.slowRmsR, clip = m.clipL, hold = m.holdR;
     const int holdTicks = m.holdTicksL;
 
-    auto& lock = bench.processor.getMeterLockForTests();
+    auto& lock = ProcessorTestAccess::meterLock (bench.processor);
     ASSERT_TRUE (lock.tryTake());
     bench.driver.run (128, [] (long long, float& l, float& r) { l = r = 0.001f; }); // publication skipped
     for (int i = 0; i < 3; ++i)
