@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Windows x64 cross build, shared by build.sh --windows and test.sh (source common.sh first).
 # Cross-compiles with Debian's MinGW-w64 and runs the Windows host test under wine.
 
