@@ -1,4 +1,5 @@
 #include "Vst3TestHost.h"
+#include "support/PluginStateRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +86,12 @@ TEST (Vst3Module, RoundTripsItsStateByteForByte)
     auto first = host.load (48000.0, 512);
     ASSERT_NE (first, nullptr);
 
-    juce::MemoryBlock saved;
-    first->getStateInformation (saved);
+    const auto saved = PluginStateRoundTrip::stateOf (*first);
     ASSERT_GT (saved.getSize(), 0u);
 
     auto second = host.load (44100.0, 256);
     ASSERT_NE (second, nullptr);
-    second->setStateInformation (saved.getData(), (int) saved.getSize());
-
-    juce::MemoryBlock restored;
-    second->getStateInformation (restored);
-    EXPECT_EQ (restored, saved);
+    EXPECT_EQ (PluginStateRoundTrip::restoreAndReadBack (*second, saved), saved);
 }
 
 TEST (Vst3Module, OpensItsEditorInAWindow)

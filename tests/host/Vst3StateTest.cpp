@@ -2,6 +2,7 @@
 
 #include "processor/SavedState.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/PluginStateRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,7 @@ TEST (Vst3State, SaveRestoreInAFreshInstanceIsByteIdentical)
     auto first = host.load (48000.0, 512);
     ASSERT_NE (first, nullptr);
 
-    juce::MemoryBlock initial;
-    first->getStateInformation (initial);
+    const auto initial = PluginStateRoundTrip::stateOf (*first);
     const auto initialComponent = componentState (initial);
     const auto newProcessor = processorBlock (SavedSettings {});
     ASSERT_TRUE (startsWith (initialComponent, newProcessor)) << "the module's state starts with the processor's block";
@@ -75,18 +75,12 @@ TEST (Vst3State, SaveRestoreInAFreshInstanceIsByteIdentical)
                       initialComponent.getSize() - newProcessor.getSize());
     const auto edited = withComponentState (initial, component);
     ASSERT_FALSE (edited.isEmpty());
-    first->setStateInformation (edited.getData(), (int) edited.getSize());
-
-    juce::MemoryBlock saved;
-    first->getStateInformation (saved);
+    const auto saved = PluginStateRoundTrip::restoreAndReadBack (*first, edited);
     EXPECT_TRUE (startsWith (componentState (saved), unusualBlock)) << componentState (saved).toString();
 
     auto second = host.load (44100.0, 256);
     ASSERT_NE (second, nullptr);
-    second->setStateInformation (saved.getData(), (int) saved.getSize());
-
-    juce::MemoryBlock restored;
-    second->getStateInformation (restored);
+    const auto restored = PluginStateRoundTrip::restoreAndReadBack (*second, saved);
     EXPECT_EQ (restored, saved);
     EXPECT_TRUE (startsWith (componentState (restored), unusualBlock));
 }
@@ -98,16 +92,11 @@ TEST (Vst3State, DamagedStateLeavesTheInstanceAsItWas)
     auto plugin = host.load (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
 
-    juce::MemoryBlock before;
-    plugin->getStateInformation (before);
+    const auto before = PluginStateRoundTrip::stateOf (*plugin);
 
     auto component = componentState (before);
     ASSERT_GT (component.getSize(), 20u);
     static_cast<char*> (component.getData())[0] = 'X'; // wrong magic
     const auto damaged = withComponentState (before, component);
-    plugin->setStateInformation (damaged.getData(), (int) damaged.getSize());
-
-    juce::MemoryBlock after;
-    plugin->getStateInformation (after);
-    EXPECT_EQ (after, before);
+    EXPECT_EQ (PluginStateRoundTrip::restoreAndReadBack (*plugin, damaged), before);
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "processor/DspMath.h"
 #include "processor/VornAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
-// Helpers for the band displays: exact band values, synthetic mouse events, offscreen renders
-// and a repaint counter.
+// Helpers for the band displays: a display on its own processor, exact band values published as
+// the band analysis would, and where a band lands on the log-frequency axis.
 namespace BandDisplayHarness
 {
     using BandValues = std::array<float, 62>;
@@ -23,48 +25,24 @@ namespace BandDisplayHarness
         p.getBandExchange().publishStereo (correlations.data(), balances.data());
     }
 
-    inline juce::MouseEvent mouseEvent (juce::Component& c, float x, float y, juce::ModifierKeys mods)
+    // x of a band's centre on the displays' log-frequency axis, which runs from 20 Hz at plotX to
+    // 20 kHz at plotX + plotW.
+    inline double bandCentreX (const VornAudioProcessor& p, int band, double plotX, double plotW)
     {
-        const juce::Point<float> pos (x, y);
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false);
+        const double hz = DspMath::clampTo (p.getBandCentres()[band], 20.0f, 20000.0f);
+        return plotX + plotW * (std::log10 (hz) - std::log10 (20.0)) / 3.0;
     }
 
-    inline juce::ModifierKeys leftButton() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
-    inline juce::ModifierKeys rightButton() { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
-
-    // The component painted into a transparent canvas of at least its own size.
-    inline juce::Image render (juce::Component& c, int minW = 1, int minH = 1)
+    // A band display on a processor of its own, laid out at 400 x 300.
+    template <typename Display>
+    struct DisplayOnProcessor
     {
-        juce::Image image (juce::Image::ARGB, std::max (c.getWidth(), minW), std::max (c.getHeight(), minH), true,
-                           juce::SoftwareImageType());
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
+        VornAudioProcessor processor;
+        Display display { processor };
+
+        DisplayOnProcessor() { display.setBounds (0, 0, 400, 300); }
+    };
 
     inline int brightness (juce::Colour c) { return std::max ({ (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue() }); }
 
-    // Counts the repaint requests of a visible component that has no window.
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        int count = 0;
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++count; return false; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
-        void releaseResources() override {}
-
-        // Installs a counter owned by the component.
-        static RepaintCounter& attachTo (juce::Component& c)
-        {
-            auto* counter = new RepaintCounter();
-            c.setVisible (true);
-            c.setCachedComponentImage (counter);
-            counter->count = 0;
-            return *counter;
-        }
-    };
 }

@@ -5,17 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-// Helpers for checking painted displays offscreen.
+// Checks on the colours painted by the meter displays.
 namespace MeterDisplayTestKit
 {
-    inline juce::Image render (juce::Component& component)
-    {
-        juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true);
-        juce::Graphics g (image);
-        component.paintEntireComponent (g, true);
-        return image;
-    }
-
     // True when the pixel is the background with `colour` painted over it at a coverage of at
     // least minCoverage (anti-aliased text and lines count by their coverage).
     inline bool isTintOf (juce::Colour pixel, juce::Colour colour, juce::Colour background, float minCoverage = 0.35f)
@@ -70,33 +62,4 @@ namespace MeterDisplayTestKit
         return -1;
     }
 
-    // Counts the repaints a component asks for: JUCE invalidates a component's cached image
-    // on every repaint of a visible component.
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        int count = 0;
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++count; return true; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
-        void releaseResources() override {}
-    };
-
-    // Installs a RepaintCounter on a component (which owns it) and returns it.
-    inline RepaintCounter& countRepaints (juce::Component& component)
-    {
-        auto* counter = new RepaintCounter();
-        component.setVisible (true);
-        component.setCachedComponentImage (counter);
-        counter->count = 0; // showing the component repaints it once
-        return *counter;
-    }
-
-    // A left-button press at a point of the component.
-    inline juce::MouseEvent pressAt (juce::Component& component, float x, float y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y },
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &component, &component, now, { x, y }, now, 1, false);
-    }
 }

@@ -1,43 +1,13 @@
 #include "editor/AboutOverlay.h"
 #include "editor/Palette.h"
+#include "support/OffscreenRender.h"
+#include "support/RandomDraws.h"
+#include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::Image render (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, false);
-        return image;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    }
-
-    juce::int64 seedAfterDraws (juce::int64 seed, int draws)
-    {
-        juce::Random reference (seed);
-        for (int i = 0; i < draws; ++i)
-            reference.nextInt();
-        return reference.getSeed();
-    }
-
-    juce::MouseEvent pressOn (juce::Component& c, juce::ModifierKeys mods)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> at (30.0f, 40.0f);
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, at, now, 1, false);
-    }
-
     juce::HyperlinkButton* linkOf (AboutOverlay& overlay)
     {
         for (auto* child : overlay.getChildren())
@@ -97,7 +67,7 @@ TEST (AboutOverlay, AnyPressHidesIt)
                        juce::ModifierKeys::middleButtonModifier })
     {
         overlay.setVisible (true);
-        overlay.mouseDown (pressOn (overlay, juce::ModifierKeys (mods)));
+        overlay.mouseDown (SyntheticMouse::eventAt (overlay, 30.0f, 40.0f, juce::ModifierKeys (mods)));
         EXPECT_FALSE (overlay.isVisible());
         EXPECT_FALSE (overlay.isTimerRunning());
     }
@@ -119,7 +89,7 @@ TEST (AboutOverlay, FlickerIsDenseForSeventeenTicksThenRare)
         else
             EXPECT_EQ (overlay.flicker, 0.0f) << "tick " << tick;
     }
-    EXPECT_EQ (overlay.rng.getSeed(), seedAfterDraws (7, draws));
+    EXPECT_EQ (overlay.rng.getSeed(), RandomDraws::seedAfterDraws (7, draws));
 
     // From tick 18 on: one draw per tick, a second on a hit (1 in 40), strength 0.1 to 0.65.
     int hits = 0;
@@ -144,8 +114,8 @@ TEST (AboutOverlay, GlitchTitleSlicesFollowTheStrength)
 
     overlay.flicker = 0.0f;
     overlay.rng.setSeed (5);
-    const auto calm = render (overlay);
-    EXPECT_TRUE (samePixels (calm, render (overlay)));
+    const auto calm = OffscreenRender::render (overlay);
+    EXPECT_TRUE (OffscreenRender::samePixels (calm, OffscreenRender::render (overlay)));
     EXPECT_EQ (overlay.rng.getSeed(), 5);
 
     // Three draws per slice: 2 slices at 0.1, 7 just below 1.
@@ -154,9 +124,9 @@ TEST (AboutOverlay, GlitchTitleSlicesFollowTheStrength)
     {
         overlay.flicker = c.strength;
         overlay.rng.setSeed (11);
-        const auto glitched = render (overlay);
-        EXPECT_EQ (overlay.rng.getSeed(), seedAfterDraws (11, 3 * c.slices)) << c.strength;
-        EXPECT_FALSE (samePixels (calm, glitched)) << c.strength;
+        const auto glitched = OffscreenRender::render (overlay);
+        EXPECT_EQ (overlay.rng.getSeed(), RandomDraws::seedAfterDraws (11, 3 * c.slices)) << c.strength;
+        EXPECT_FALSE (OffscreenRender::samePixels (calm, glitched)) << c.strength;
     }
 
     // An overlay only a few pixels high still paints its glitch (the title box is 0 px high).
@@ -165,8 +135,8 @@ TEST (AboutOverlay, GlitchTitleSlicesFollowTheStrength)
     {
         overlay.setSize (600, height);
         overlay.rng.setSeed (3);
-        render (overlay);
-        EXPECT_EQ (overlay.rng.getSeed(), seedAfterDraws (3, 3 * 7)) << "height " << height;
+        OffscreenRender::render (overlay);
+        EXPECT_EQ (overlay.rng.getSeed(), RandomDraws::seedAfterDraws (3, 3 * 7)) << "height " << height;
     }
 }
 
@@ -211,7 +181,7 @@ TEST (AboutOverlay, EveryTextIsPaintedInItsPlaceAtTheDefaultSize)
     AboutOverlay overlay;
     overlay.setSize (1100, 620);
     overlay.setVisible (true);
-    const auto image = render (overlay);
+    const auto image = OffscreenRender::render (overlay);
 
     auto* link = linkOf (overlay);
     ASSERT_NE (link, nullptr);
@@ -254,7 +224,7 @@ TEST (AboutOverlay, EveryTextIsPaintedInItsPlaceAtTheDefaultSize)
                            Stamp { 600, 1400, { 442, 1193, 150, 92 } } })
     {
         overlay.setSize (s.w, s.h);
-        const auto other = render (overlay);
+        const auto other = OffscreenRender::render (overlay);
         const auto calibrated = s.area.withTrimmedTop ((int) (0.13f * (float) s.area.getHeight())).withHeight (s.area.getHeight() / 4);
         EXPECT_GT (inkIn (other, calibrated.reduced (4, 0)), 80) << s.w << " x " << s.h;
         EXPECT_GT (other.getPixelAt (s.area.getRight() - 1, s.area.getCentreY()).getGreen(), 60) << "stamp outline";

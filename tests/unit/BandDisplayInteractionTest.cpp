@@ -7,6 +7,9 @@
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 #include "support/BandDisplayHarness.h"
+#include "support/OffscreenRender.h"
+#include "support/RepaintCounter.h"
+#include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +20,6 @@ using namespace BandDisplayHarness;
 
 namespace
 {
-    float axisX (float hz, float plotX, float plotW)
-    {
-        const double t = (std::log10 ((double) DspMath::clampTo (hz, 20.0f, 20000.0f)) - std::log10 (20.0)) / 3.0;
-        return (float) (plotX + plotW * t);
-    }
-
     struct CorrelatorLayout
     {
         using Display = MultibandCorrDisplay;
@@ -40,21 +37,16 @@ namespace
     };
 
     template <typename Layout>
-    struct BandDisplayTest : ::testing::Test
+    struct BandDisplayTest : ::testing::Test, DisplayOnProcessor<typename Layout::Display>
     {
-        VornAudioProcessor processor;
-        typename Layout::Display display { processor };
-
-        BandDisplayTest() { display.setBounds (0, 0, 400, 300); }
-
         float centreX (int band) const
         {
-            const float w = (float) display.getWidth();
-            return axisX (processor.getBandCentres()[band], Layout::plotX (w), Layout::plotW (w));
+            const float w = (float) this->display.getWidth();
+            return (float) bandCentreX (this->processor, band, Layout::plotX (w), Layout::plotW (w));
         }
 
-        void press (float x, juce::ModifierKeys mods) { display.mouseDown (mouseEvent (display, x, 100.0f, mods)); }
-        void release (float x, juce::ModifierKeys mods) { display.mouseUp (mouseEvent (display, x, 100.0f, mods)); }
+        void press (float x, juce::ModifierKeys mods) { this->display.mouseDown (SyntheticMouse::eventAt (this->display, x, 100.0f, mods)); }
+        void release (float x, juce::ModifierKeys mods) { this->display.mouseUp (SyntheticMouse::eventAt (this->display, x, 100.0f, mods)); }
     };
 
     using Layouts = ::testing::Types<CorrelatorLayout, PanoramaLayout>;
@@ -117,39 +109,39 @@ TYPED_TEST (BandDisplayTest, TheHighestBandOf62IsNeverSelected)
 TYPED_TEST (BandDisplayTest, PressAuditionsTheNearestBandUntilRelease)
 {
     auto& p = this->processor;
-    this->press (this->centreX (17), leftButton());
+    this->press (this->centreX (17), SyntheticMouse::leftButton());
     EXPECT_EQ (this->display.getAuditionBand(), 17);
     EXPECT_EQ (p.auditionBand.load(), 17);
 
     // Dragging keeps the band chosen at the press.
-    this->display.mouseDrag (mouseEvent (this->display, this->centreX (3), 100.0f, leftButton()));
+    this->display.mouseDrag (SyntheticMouse::eventAt (this->display, this->centreX (3), 100.0f, SyntheticMouse::leftButton()));
     EXPECT_EQ (p.auditionBand.load(), 17);
 
     // Releasing the right button does not end it; releasing the pressed button does.
-    this->release (this->centreX (17), rightButton());
+    this->release (this->centreX (17), SyntheticMouse::rightButton());
     EXPECT_EQ (p.auditionBand.load(), 17);
-    this->release (this->centreX (17), leftButton());
+    this->release (this->centreX (17), SyntheticMouse::leftButton());
     EXPECT_EQ (this->display.getAuditionBand(), -1);
     EXPECT_EQ (p.auditionBand.load(), -1);
 
     // A press in the left margin or the title strip auditions band 0.
-    this->display.mouseDown (mouseEvent (this->display, 2.0f, 5.0f, leftButton()));
+    this->display.mouseDown (SyntheticMouse::eventAt (this->display, 2.0f, 5.0f, SyntheticMouse::leftButton()));
     EXPECT_EQ (p.auditionBand.load(), 0);
 }
 
 TYPED_TEST (BandDisplayTest, RightPressStartsNoAudition)
 {
-    this->press (this->centreX (10), rightButton());
+    this->press (this->centreX (10), SyntheticMouse::rightButton());
     EXPECT_EQ (this->display.getAuditionBand(), -1);
     EXPECT_EQ (this->processor.auditionBand.load(), -1);
 }
 
 TYPED_TEST (BandDisplayTest, LeavingEndsTheAuditionAndTheHover)
 {
-    this->display.mouseMove (mouseEvent (this->display, this->centreX (5), 100.0f, {}));
+    this->display.mouseMove (SyntheticMouse::eventAt (this->display, this->centreX (5), 100.0f, {}));
     EXPECT_EQ (this->display.getHoverBand(), 5);
-    this->press (this->centreX (5), leftButton());
-    this->display.mouseExit (mouseEvent (this->display, 500.0f, 100.0f, leftButton()));
+    this->press (this->centreX (5), SyntheticMouse::leftButton());
+    this->display.mouseExit (SyntheticMouse::eventAt (this->display, 500.0f, 100.0f, SyntheticMouse::leftButton()));
     EXPECT_EQ (this->display.getAuditionBand(), -1);
     EXPECT_EQ (this->processor.auditionBand.load(), -1);
     EXPECT_EQ (this->display.getHoverBand(), -1);
@@ -158,12 +150,12 @@ TYPED_TEST (BandDisplayTest, LeavingEndsTheAuditionAndTheHover)
 TYPED_TEST (BandDisplayTest, RepaintsOnlyWhenTheHoverBandChanges)
 {
     auto& counter = RepaintCounter::attachTo (this->display);
-    this->display.mouseMove (mouseEvent (this->display, this->centreX (5), 100.0f, {}));
+    this->display.mouseMove (SyntheticMouse::eventAt (this->display, this->centreX (5), 100.0f, {}));
     const int afterFirst = counter.count;
     EXPECT_GT (afterFirst, 0);
-    this->display.mouseMove (mouseEvent (this->display, this->centreX (5) + 1.0f, 150.0f, {}));
+    this->display.mouseMove (SyntheticMouse::eventAt (this->display, this->centreX (5) + 1.0f, 150.0f, {}));
     EXPECT_EQ (counter.count, afterFirst);
-    this->display.mouseMove (mouseEvent (this->display, this->centreX (6), 150.0f, {}));
+    this->display.mouseMove (SyntheticMouse::eventAt (this->display, this->centreX (6), 150.0f, {}));
     EXPECT_GT (counter.count, afterFirst);
 }
 
@@ -173,19 +165,19 @@ TYPED_TEST (BandDisplayTest, ReadoutBoxFollowsTheMouseAndFlipsAtTheRightEdge)
     const auto boxPixel = [&] (const juce::Image& image, int x) { return image.getPixelAt (x, 26).getARGB() == boxFill; };
 
     const int nearX = (int) this->centreX (10);
-    this->display.mouseMove (mouseEvent (this->display, (float) nearX, 100.0f, {}));
-    auto image = render (this->display);
+    this->display.mouseMove (SyntheticMouse::eventAt (this->display, (float) nearX, 100.0f, {}));
+    auto image = OffscreenRender::render (this->display);
     EXPECT_TRUE (boxPixel (image, nearX + 11));
     EXPECT_FALSE (boxPixel (image, nearX - 11));
 
     const int edgeX = this->display.getWidth() - 10;
-    this->display.mouseMove (mouseEvent (this->display, (float) edgeX, 100.0f, {}));
-    image = render (this->display);
+    this->display.mouseMove (SyntheticMouse::eventAt (this->display, (float) edgeX, 100.0f, {}));
+    image = OffscreenRender::render (this->display);
     EXPECT_TRUE (boxPixel (image, edgeX - 11));
     EXPECT_FALSE (boxPixel (image, edgeX + 5));
 
-    this->display.mouseExit (mouseEvent (this->display, 500.0f, 100.0f, {}));
-    image = render (this->display);
+    this->display.mouseExit (SyntheticMouse::eventAt (this->display, 500.0f, 100.0f, {}));
+    image = OffscreenRender::render (this->display);
     EXPECT_FALSE (boxPixel (image, edgeX - 11));
 }
 
@@ -204,18 +196,18 @@ TYPED_TEST (BandDisplayTest, AnySizePaintsSafelyAndBelowTenPaintsNothing)
             for (const int h : { 0, 1, 9, 10, 12, 16, 23, 24, 26, 30 })
             {
                 this->display.setBounds (0, 0, w, h);
-                this->display.mouseMove (mouseEvent (this->display, (float) w * 0.5f, 0.0f, {}));
-                this->press ((float) w * 0.5f, leftButton());
+                this->display.mouseMove (SyntheticMouse::eventAt (this->display, (float) w * 0.5f, 0.0f, {}));
+                this->press ((float) w * 0.5f, SyntheticMouse::leftButton());
                 for (int tick = 0; tick < 3; ++tick)
                     this->display.timerCallback();
 
-                const auto image = render (this->display, 40, 40);
+                const auto image = OffscreenRender::render (this->display, 40, 40);
                 bool anyPainted = false;
                 for (int y = 0; y < 40; ++y)
                     for (int x = 0; x < 40; ++x)
                         anyPainted = anyPainted || image.getPixelAt (x, y).getAlpha() != 0;
                 EXPECT_EQ (anyPainted, w >= 10 && h >= 10) << w << " x " << h;
-                this->release ((float) w * 0.5f, leftButton());
+                this->release ((float) w * 0.5f, SyntheticMouse::leftButton());
             }
     }
 }
@@ -224,10 +216,10 @@ TYPED_TEST (BandDisplayTest, StaleBandIndicesDrawNothingAfterTheCountShrinks)
 {
     this->processor.setNumBands (62);
     const float x = this->centreX (50);
-    this->press (x, leftButton());
-    this->display.mouseMove (mouseEvent (this->display, x, 100.0f, {}));
-    EXPECT_EQ (render (this->display).getPixelAt ((int) x + 11, 26).getARGB(), readoutBoxFill.getARGB());
+    this->press (x, SyntheticMouse::leftButton());
+    this->display.mouseMove (SyntheticMouse::eventAt (this->display, x, 100.0f, {}));
+    EXPECT_EQ (OffscreenRender::render (this->display).getPixelAt ((int) x + 11, 26).getARGB(), readoutBoxFill.getARGB());
 
     this->processor.setNumBands (15);
-    EXPECT_NE (render (this->display).getPixelAt ((int) x + 11, 26).getARGB(), readoutBoxFill.getARGB());
+    EXPECT_NE (OffscreenRender::render (this->display).getPixelAt ((int) x + 11, 26).getARGB(), readoutBoxFill.getARGB());
 }

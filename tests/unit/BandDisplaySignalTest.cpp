@@ -2,6 +2,7 @@
 #include "displays/MultibandCorrDisplay.h"
 #include "displays/MultipanoramaDisplay.h"
 #include "support/BandDisplayHarness.h"
+#include "support/OffscreenRender.h"
 #include "support/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
@@ -64,14 +65,14 @@ TEST_F (SignalFixture, CorrelatorShowsInPhaseOppositeAndIndependentChannels)
 
     feed (Stereo::same);
     EXPECT_GT (correlatorAfter (*this, display, toneBand), 0.95f);
-    auto image = render (display);
+    auto image = OffscreenRender::render (display);
     const int x = toneX (18.0f, 378.0f);
     EXPECT_GT (brightness (image.getPixelAt (x, 22)), 120) << "the bar reaches the +1 line";
     EXPECT_LT (brightness (image.getPixelAt (x, 290)), 120);
 
     feed (Stereo::inverted);
     EXPECT_LT (correlatorAfter (*this, display, toneBand), -0.95f);
-    image = render (display);
+    image = OffscreenRender::render (display);
     EXPECT_GT (brightness (image.getPixelAt (x, 288)), 120) << "the bar reaches the -1 line";
     EXPECT_LT (brightness (image.getPixelAt (x, 22)), 120);
 
@@ -101,7 +102,7 @@ TEST_F (SignalFixture, PanoramaPlacesLeftRightAndCentredTones)
         display.setSize (400, 301); // a fresh, empty trail
         display.setSize (400, 300);
         display.timerCallback();
-        const auto image = render (display);
+        const auto image = OffscreenRender::render (display);
 
         int first = -1, last = -1, brightest = -1;
         juce::Colour peak;
@@ -131,7 +132,7 @@ TEST_F (SignalFixture, PanoramaDrawsNothingForMidSilentMaterialAndStreaksForWide
     MultipanoramaDisplay display (processor);
     display.setBounds (0, 0, 400, 300);
     const auto litRows = [&] (int x, int threshold) {
-        const auto image = render (display);
+        const auto image = OffscreenRender::render (display);
         int rows = 0;
         for (int y = 18; y < 294; ++y)
             rows += brightness (image.getPixelAt (x, y)) > threshold ? 1 : 0;

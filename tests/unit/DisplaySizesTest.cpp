@@ -1,6 +1,7 @@
 #include "displays/OscilloscopeDisplay.h"
 #include "displays/TransientDisplay.h"
 #include "displays/VectorscopeDisplay.h"
+#include "support/OffscreenRender.h"
 #include "support/ProcessorDriver.h"
 #include "support/ScopeTestHelpers.h"
 
@@ -37,8 +38,8 @@ TEST (DisplaySizes, TinyComponentsTickAndPaintSafely)
                 oscilloscope.refresh();
                 vectorscope.refresh();
 
-                ScopeTestHelpers::render (*display);
-                const auto own = ScopeTestHelpers::renderOwnPaint (*display);
+                OffscreenRender::render (*display);
+                const auto own = OffscreenRender::renderOwnPaint (*display);
                 if (w < 10 || h < 10)
                     EXPECT_TRUE (ScopeTestHelpers::isFullyTransparent (own)) << w << " x " << h;
                 else

@@ -1,5 +1,6 @@
 #include "editor/VornEditor.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +47,6 @@ namespace
           { 0, 0, 2400, 40 }, { 14, 1306, 2372, 11 }, { 14, 1322, 2372, 64 } },
     };
 
-    juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<int> position, juce::ModifierKeys mods)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto p = position.toFloat();
-        return { source, p, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &target, &target, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false };
-    }
-
-    const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 }
 
 TEST (EditorShell, LayoutOfTheWorkedExamples)
@@ -195,19 +186,19 @@ TEST (EditorShell, TabTogglesTheControlsBarAndClicksElsewhereDoNothing)
     VornAudioProcessor processor;
     VornEditor editor (processor);
 
-    editor.mouseDown (mouseEventAt (editor, { 500, 533 }, rightButton)); // right click on the tab
+    editor.mouseDown (SyntheticMouse::eventAt (editor, 500.0f, 533.0f, SyntheticMouse::rightButton())); // right click on the tab
     EXPECT_TRUE (EditorTestAccess::controlsBar (editor).isVisible());
 
-    editor.mouseDown (mouseEventAt (editor, { 500, 533 }, leftButton));
+    editor.mouseDown (SyntheticMouse::eventAt (editor, 500.0f, 533.0f, SyntheticMouse::leftButton()));
     EXPECT_FALSE (EditorTestAccess::controlsBar (editor).isVisible());
     EXPECT_EQ (EditorTestAccess::slot (editor, 4).getHeight(), 310);
     EXPECT_EQ (EditorTestAccess::tab (editor).getY(), 595);
 
-    editor.mouseDown (mouseEventAt (editor, { 500, 600 }, leftButton));
+    editor.mouseDown (SyntheticMouse::eventAt (editor, 500.0f, 600.0f, SyntheticMouse::leftButton()));
     EXPECT_TRUE (EditorTestAccess::controlsBar (editor).isVisible());
     EXPECT_EQ (EditorTestAccess::slot (editor, 4).getHeight(), 243);
 
-    editor.mouseDown (mouseEventAt (editor, { 100, 100 }, leftButton)); // inside slot 0
+    editor.mouseDown (SyntheticMouse::eventAt (editor, 100.0f, 100.0f, SyntheticMouse::leftButton())); // inside slot 0
     EXPECT_TRUE (EditorTestAccess::controlsBar (editor).isVisible());
 }
 

@@ -5,7 +5,9 @@
 #include "support/MeterDisplayTestKit.h"
 #include "support/ProcessorDriver.h"
 
+#include "support/OffscreenRender.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/RepaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +147,7 @@ TEST (LoudnessPanel, HeldMeterLockSkipsTheTick)
     PanelBench bench;
     auto& p = bench.panel;
     p.setSize (110, 210);
-    auto& repaints = countRepaints (p);
+    auto& repaints = RepaintCounter::attachTo (p);
 
     bench.tick (loudnessOf (-10.0f, -12.0f, -14.0f, -2.0f, -3.0f, 5.0f));
     EXPECT_EQ (repaints.count, 1);
@@ -197,7 +199,7 @@ TEST (LoudnessPanel, PaintsRowsBlockAndDividers)
         p.truePeakL = -2.0f;           // warm
         p.truePeakR = -0.5f;           // hot
         p.integratedDisplay = -12.0f;  // warm
-        const auto image = render (p);
+        const auto image = OffscreenRender::render (p);
 
         const juce::Colour rowColours[] = { hot, warm, Palette::accent, warm, hot };
         const juce::Colour otherColours[] = { warm, hot, hot, hot, warm };
@@ -240,7 +242,7 @@ TEST (LoudnessPanel, PaintsRestState)
     auto& p = bench.panel;
     p.setSize (110, 210);
     const RowGeometry geo (110, 210);
-    const auto image = render (p);
+    const auto image = OffscreenRender::render (p);
 
     const auto tint = displayBackground.overlaidWith (withAlphaByte (Palette::caption, 15));
     EXPECT_NEAR (image.getPixelAt (3, 66).getGreen(), tint.getGreen(), 1);
@@ -262,7 +264,7 @@ TEST (LoudnessPanel, RangeBelowAHundredthReadsDashes)
     const auto inkFor = [&] (float range)
     {
         bench.tick (loudnessOf (-120.0f, -120.0f, -120.0f, -120.0f, -120.0f, range));
-        return render (p).getClippedImage (lraBox);
+        return OffscreenRender::render (p).getClippedImage (lraBox);
     };
 
     const auto none = inkFor (0.0f);
@@ -295,7 +297,7 @@ TEST (LoudnessPanel, PaintsAtTinySizes)
     for (const auto& [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 3, 3 }, { 8, 16 }, { 20, 40 }, { 300, 12 }, { 4, 300 } })
     {
         bench.panel.setSize (w, h);
-        const auto image = render (bench.panel);
+        const auto image = OffscreenRender::render (bench.panel);
         EXPECT_EQ (image.getHeight(), std::max (1, h));
     }
 }

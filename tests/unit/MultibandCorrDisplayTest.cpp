@@ -1,6 +1,9 @@
 #include "displays/MultibandCorrDisplay.h"
 #include "editor/Palette.h"
 #include "support/BandDisplayHarness.h"
+#include "support/OffscreenRender.h"
+#include "support/RepaintCounter.h"
+#include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +17,8 @@ namespace
     constexpr float centreY = 155.0f;
     constexpr float halfHeight = 137.0f;
 
-    struct CorrelatorFixture : ::testing::Test
+    struct CorrelatorFixture : ::testing::Test, DisplayOnProcessor<MultibandCorrDisplay>
     {
-        VornAudioProcessor processor;
-        MultibandCorrDisplay display { processor };
-
-        CorrelatorFixture() { display.setBounds (0, 0, 400, 300); }
-
         void publishCorrelations (const BandValues& correlations)
         {
             publish (processor, filled (-20.0f), correlations, filled (0.0f));
@@ -34,11 +32,7 @@ namespace
         }
 
         // x in the middle of a band's bar.
-        int barCentreX (int band) const
-        {
-            const float hz = processor.getBandCentres()[band];
-            return (int) std::lround (18.0 + 378.0 * std::log10 (hz / 20.0) / 3.0);
-        }
+        int barCentreX (int band) const { return (int) std::lround (bandCentreX (processor, band, 18.0, 378.0)); }
 
         // The rows of a column lit by a bar (any channel above 120), as a [first, last] span.
         static std::pair<int, int> litSpan (const juce::Image& image, int x)
@@ -118,7 +112,7 @@ TEST_F (CorrelatorFixture, FullCorrelationFillsUpToTheTopLineInLightenedAccent)
     publishCorrelations (target);
     settle();
 
-    const auto image = render (display);
+    const auto image = OffscreenRender::render (display);
     const int x = barCentreX (17);
     const auto span = litSpan (image, x);
     EXPECT_NEAR (span.first, centreY - halfHeight, 1.5);
@@ -142,7 +136,7 @@ TEST_F (CorrelatorFixture, OppositePhaseFillsDownToTheBottomLineInOrange)
     publishCorrelations (target);
     settle();
 
-    const auto image = render (display);
+    const auto image = OffscreenRender::render (display);
     const int x = barCentreX (8);
     const auto span = litSpan (image, x);
     EXPECT_NEAR (span.first, centreY, 1.5);
@@ -164,7 +158,7 @@ TEST_F (CorrelatorFixture, BarLengthFollowsTheSmoothedValueAndTinyValuesDrawNoth
     publishCorrelations (target);
     settle();
 
-    const auto image = render (display);
+    const auto image = OffscreenRender::render (display);
     const auto span = litSpan (image, barCentreX (10));
     EXPECT_NEAR (span.first, centreY - 0.5f * halfHeight, 1.5);
     EXPECT_EQ (litSpan (image, barCentreX (22)).first, -1);
@@ -173,10 +167,10 @@ TEST_F (CorrelatorFixture, BarLengthFollowsTheSmoothedValueAndTinyValuesDrawNoth
 TEST_F (CorrelatorFixture, AuditionMarksThePressedBand)
 {
     const int x = barCentreX (12);
-    const auto before = render (display).getPixelAt (x, 60);
-    display.mouseDown (mouseEvent (display, (float) x, 100.0f, leftButton()));
-    const auto during = render (display).getPixelAt (x, 60);
+    const auto before = OffscreenRender::render (display).getPixelAt (x, 60);
+    display.mouseDown (SyntheticMouse::eventAt (display, (float) x, 100.0f, SyntheticMouse::leftButton()));
+    const auto during = OffscreenRender::render (display).getPixelAt (x, 60);
     EXPECT_GT (during.getGreen(), before.getGreen()); // the accent column
-    display.mouseUp (mouseEvent (display, (float) x, 100.0f, leftButton()));
-    EXPECT_EQ (render (display).getPixelAt (x, 60).getARGB(), before.getARGB());
+    display.mouseUp (SyntheticMouse::eventAt (display, (float) x, 100.0f, SyntheticMouse::leftButton()));
+    EXPECT_EQ (OffscreenRender::render (display).getPixelAt (x, 60).getARGB(), before.getARGB());
 }

@@ -1,6 +1,8 @@
 #include "displays/MultipanoramaDisplay.h"
 #include "editor/Palette.h"
 #include "support/BandDisplayHarness.h"
+#include "support/OffscreenRender.h"
+#include "support/RepaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +16,9 @@ namespace
     constexpr float plotH = 276.0f;
     constexpr float centreY = 156.0f;
 
-    struct PanoramaFixture : ::testing::Test
+    struct PanoramaFixture : ::testing::Test, DisplayOnProcessor<MultipanoramaDisplay>
     {
-        VornAudioProcessor processor;
-        MultipanoramaDisplay display { processor };
-
-        PanoramaFixture() { display.setBounds (0, 0, 400, 300); }
-
-        int centreX (int band) const
-        {
-            const float hz = processor.getBandCentres()[band];
-            return (int) std::lround (16.0 + 360.0 * std::log10 (hz / 20.0) / 3.0);
-        }
+        int centreX (int band) const { return (int) std::lround (bandCentreX (processor, band, 16.0, 360.0)); }
 
         // Mean y of the clearly lit pixels (any channel above 100) in a column, and their span.
         struct Column { double meanY = -1.0; int first = -1, last = -1; juce::Colour brightest; };
@@ -107,7 +100,7 @@ TEST_F (PanoramaFixture, BalancePlacesTheDotAndColoursIt)
     levels[20] = -10.0f; balances[20] = 0.5f;
     publish (processor, levels, filled (1.0f), balances);
     display.timerCallback();
-    const auto image = render (display);
+    const auto image = OffscreenRender::render (display);
 
     struct Case { int band; float balance; };
     for (const auto c : { Case { 5, -1.0f }, Case { 15, 0.0f }, Case { 25, 1.0f }, Case { 20, 0.5f } })
@@ -131,7 +124,7 @@ TEST_F (PanoramaFixture, DecorrelationDrawsAWidthStreak)
     levels[12] = -5.0f; correlations[12] = 0.8f;  // width 0.1: under the streak threshold
     publish (processor, levels, correlations, balances);
     display.timerCallback();
-    const auto image = render (display);
+    const auto image = OffscreenRender::render (display);
 
     const auto streak = [&] (int band) { const auto c = litColumn (image, centreX (band)); return c.last - c.first + 1; };
     EXPECT_NEAR (streak (8), 0.4f * plotH, 3.0f);
@@ -152,12 +145,12 @@ TEST_F (PanoramaFixture, SilenceFreezesAfterFourSeconds)
     EXPECT_EQ (counter.count, 79);
     EXPECT_EQ (display.getSilentTicks(), 79);
 
-    const auto before = render (display);
+    const auto before = OffscreenRender::render (display);
     for (int tick = 0; tick < 40; ++tick)
         display.timerCallback();
     EXPECT_EQ (counter.count, 79);
     EXPECT_EQ (display.getSilentTicks(), 80);
-    const auto after = render (display);
+    const auto after = OffscreenRender::render (display);
     EXPECT_EQ (before.getPixelAt (centreX (3), (int) centreY).getARGB(), after.getPixelAt (centreX (3), (int) centreY).getARGB());
 
     levels[3] = -53.9f;
@@ -171,9 +164,9 @@ TEST_F (PanoramaFixture, TrailsFadeWithTheReleaseAndResizeClearsThem)
 {
     const int x = centreX (15);
     const int y = (int) centreY + 3;
-    const int under = render (display).getPixelAt (x, y).getGreen();
+    const int under = OffscreenRender::render (display).getPixelAt (x, y).getGreen();
     // The alpha of the accent-green dot over what lies beneath it.
-    const auto dotAlpha = [&] { return (render (display).getPixelAt (x, y).getGreen() - under) / (255.0 - under); };
+    const auto dotAlpha = [&] { return (OffscreenRender::render (display).getPixelAt (x, y).getGreen() - under) / (255.0 - under); };
 
     auto levels = filled (-120.0f);
     levels[15] = 0.0f; // brightness 0.9
@@ -205,7 +198,7 @@ TEST_F (PanoramaFixture, LowComponentsClampTheStreakWithCrossedBounds)
     {
         display.setSize (200, h);
         display.timerCallback();
-        const auto image = render (display);
+        const auto image = OffscreenRender::render (display);
         EXPECT_EQ (image.getHeight(), h);
     }
 }

@@ -1,4 +1,5 @@
 #include "displays/OscilloscopeDisplay.h"
+#include "support/OffscreenRender.h"
 #include "support/ProcessorDriver.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/ScopeTestHelpers.h"
@@ -76,7 +77,7 @@ TEST_F (ScopeFixture, TriggerStartsOnTheRisingZeroCrossing)
     }
 
     // Painted: a quarter period in, the left trace peaks at +0.8; three quarters in, at -0.8.
-    const auto image = ScopeTestHelpers::render (scope);
+    const auto image = OffscreenRender::render (scope);
     EXPECT_NEAR (traceRow (image, columnOfSample (110, 512)), centre - 0.8f * fullScalePx, 2.0f);
     EXPECT_NEAR (traceRow (image, columnOfSample (331, 512)), centre + 0.8f * fullScalePx, 2.0f);
     EXPECT_NEAR (traceRow (image, columnOfSample (2, 512)), centre - fullScalePx * leftAt (2), 2.0f);
@@ -114,11 +115,11 @@ TEST_F (ScopeFixture, BusyRingGivesAFlatLineForOneTick)
 
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (scope.getShownLeft()[i], 0.0f);
-    auto image = ScopeTestHelpers::render (scope);
+    auto image = OffscreenRender::render (scope);
     EXPECT_NEAR (traceRow (image, columnOfSample (110, 512)), centre, 1.0f);
 
     EXPECT_TRUE (scope.refresh());
-    image = ScopeTestHelpers::render (scope);
+    image = OffscreenRender::render (scope);
     EXPECT_NEAR (traceRow (image, columnOfSample (110, 512)), centre - 0.8f * fullScalePx, 2.0f);
 }
 
@@ -144,7 +145,7 @@ TEST_F (ScopeFixture, WindowAndZoomAreClampedWhereUsed)
         scope.windowSamples = c.window;
         scope.refresh();
         EXPECT_EQ (scope.getShownCount(), c.expectedCount) << c.window;
-        ScopeTestHelpers::render (scope);
+        OffscreenRender::render (scope);
     }
 
     // 2045 leaves no room for a search either: the newest window.
@@ -160,7 +161,7 @@ TEST_F (ScopeFixture, WindowAndZoomAreClampedWhereUsed)
                           ZoomCase { 0.0f, 0.2f }, ZoomCase { -3.0f, 0.2f }, ZoomCase { 0.5f, 0.4f } })
     {
         scope.zoom = c.zoom;
-        const auto image = ScopeTestHelpers::render (scope);
+        const auto image = OffscreenRender::render (scope);
         EXPECT_NEAR (traceRow (image, columnOfSample (110, 512)), centre - c.shownValue * fullScalePx, 2.0f) << c.zoom;
     }
 }
@@ -173,6 +174,6 @@ TEST (OscilloscopeDisplay, SilenceFromTheStartAsksForNoRepaint)
     ProcessorDriver { processor }.runSilence (4096);
 
     EXPECT_FALSE (scope.refresh());
-    const auto image = ScopeTestHelpers::render (scope);
+    const auto image = OffscreenRender::render (scope);
     EXPECT_NEAR (traceRow (image, 200), centre, 1.0f);
 }

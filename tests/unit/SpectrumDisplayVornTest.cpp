@@ -1,6 +1,8 @@
 #include "displays/SpectrumDisplayVorn.h"
 #include "editor/Palette.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/OffscreenRender.h"
+#include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +14,6 @@ namespace
 {
     constexpr int plotWidth838 = 800;   // 838 wide: plotX 34, plotW 800
     constexpr int plotHeight256 = 200;  // 256 high: plotH 200
-
-    juce::MouseEvent mouseEventAt (juce::Component& c, int x, int y, juce::ModifierKeys mods)
-    {
-        const juce::Point<float> pos ((float) x, (float) y);
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 1.0f,
-                                 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, pos, now, 1, false);
-    }
-
-    const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
-    const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
 
     struct SpectrumFixture : public ::testing::Test
     {
@@ -56,14 +47,6 @@ namespace
         {
             for (int i = 0; i < n; ++i)
                 display.timerCallback();
-        }
-
-        juce::Image render()
-        {
-            juce::Image image (juce::Image::ARGB, std::max (1, display.getWidth()), std::max (1, display.getHeight()), true);
-            juce::Graphics g (image);
-            display.paintEntireComponent (g, true);
-            return image;
         }
 
         int centreX (int band) const { return (int) (display.bands[band].x + display.bands[band].width / 2.0f); }
@@ -409,9 +392,9 @@ TEST_F (SpectrumFixture, DisplayBandCountPicksTheCentreTable)
     }
 
     // The read-out of band 30 names its own centre.
-    display.mouseMove (mouseEventAt (display, centreX (30), 100, {}));
+    display.mouseMove (SyntheticMouse::eventAt (display, centreX (30), 100, {}));
     ASSERT_EQ (display.hoverBand, 30);
-    render();
+    OffscreenRender::render (display);
     EXPECT_TRUE (display.tooltipText.startsWith ("20 kHz  |  ")) << display.tooltipText;
 }
 
@@ -424,7 +407,7 @@ TEST_F (SpectrumFixture, DecibelRowsForEveryRange)
     {
         display.rangeDb = (float) range;
         display.invalidateBackground();
-        const auto image = render();
+        const auto image = OffscreenRender::render (display);
         const auto& bg = display.backgroundImage;
 
         int lines = 0;
@@ -482,7 +465,7 @@ TEST_F (SpectrumFixture, BarsCapsTicksAndPeakMarkersInTheRender)
     processor.getBandExchange().publishLevels (mid.data(), side.data(), 62);
     tick (5);
 
-    const auto image = render();
+    const auto image = OffscreenRender::render (display);
 
     // Band 11: cap in the level colour of -5 dB, the strip's orange below it, a 10 dB tick at
     // -10 (row 61), nothing above the bar but its peak marker.
@@ -520,10 +503,10 @@ TEST_F (SpectrumFixture, AuditionDimsOtherBandsAndDropsTicks)
 {
     publishBand (11, -5.0f);
     tick (40);
-    const auto before = render();
+    const auto before = OffscreenRender::render (display);
 
-    display.mouseDown (mouseEventAt (display, centreX (11), 100, leftButton));
-    const auto during = render();
+    display.mouseDown (SyntheticMouse::eventAt (display, centreX (11), 100, SyntheticMouse::leftButton()));
+    const auto during = OffscreenRender::render (display);
 
     // The auditioned bar keeps its body but loses its ticks.
     EXPECT_EQ (argbAt (during, centreX (11), 50), argbAt (before, centreX (11), 50));
@@ -556,21 +539,21 @@ TEST_F (SpectrumFixture, ModeLabelsAndSideOverlay)
         return std::array<int, 3> { count, greenish, purplish };
     };
 
-    EXPECT_EQ (ink (render())[0], 0);
+    EXPECT_EQ (ink (OffscreenRender::render (display))[0], 0);
 
     display.setAnalysisMode (1);
-    auto mid = ink (render());
+    auto mid = ink (OffscreenRender::render (display));
     EXPECT_GT (mid[1], 0);
     EXPECT_EQ (mid[2], 0);
 
     display.setAnalysisMode (2);
-    auto side = ink (render());
+    auto side = ink (OffscreenRender::render (display));
     EXPECT_EQ (side[1], 0);
     EXPECT_GT (side[2], 0);
 
     processor.setAnalysisMode (3);
     display.setAnalysisMode (3);
-    auto both = ink (render());
+    auto both = ink (OffscreenRender::render (display));
     EXPECT_GT (both[1], 0);
     EXPECT_GT (both[2], 0);
 
@@ -578,7 +561,7 @@ TEST_F (SpectrumFixture, ModeLabelsAndSideOverlay)
     display.peakHoldEnabled = false;
     publishBand (11, -5.0f, -20.0f);
     tick (40);
-    const auto image = render();
+    const auto image = OffscreenRender::render (display);
     EXPECT_EQ (argbAt (image, centreX (11), 102), 0xFFFF77F0u);
     // The side strip lies over the mid strip below its cap: more blue than the mid bar alone.
     EXPECT_GT (image.getPixelAt (centreX (11), 110).getBlue(), 60);
@@ -631,25 +614,25 @@ TEST_F (SpectrumFixture, PressReleaseAndLeaveDriveTheProcessorAudition)
     const int x = centreX (11);
 
     // Right presses belong to the editor's slot menu.
-    display.mouseDown (mouseEventAt (display, x, 100, rightButton));
+    display.mouseDown (SyntheticMouse::eventAt (display, x, 100, SyntheticMouse::rightButton()));
     EXPECT_EQ (processor.auditionBand.load(), -1);
     EXPECT_EQ (display.auditionBand, -1);
 
     // Presses outside the plot: label strip, indicator strip, dB scale.
     for (auto p : { juce::Point<int> (x, 230), juce::Point<int> (x, 10), juce::Point<int> (10, 100) })
     {
-        display.mouseDown (mouseEventAt (display, p.x, p.y, leftButton));
+        display.mouseDown (SyntheticMouse::eventAt (display, p.x, p.y, SyntheticMouse::leftButton()));
         EXPECT_EQ (processor.auditionBand.load(), -1) << p.toString();
     }
 
     // Press and release.
     publishAll (-20.0f);
-    display.mouseDown (mouseEventAt (display, x, 100, leftButton));
+    display.mouseDown (SyntheticMouse::eventAt (display, x, 100, SyntheticMouse::leftButton()));
     EXPECT_EQ (display.auditionBand, 11);
     EXPECT_EQ (processor.auditionBand.load(), 11);
-    display.mouseUp (mouseEventAt (display, x, 100, rightButton));
+    display.mouseUp (SyntheticMouse::eventAt (display, x, 100, SyntheticMouse::rightButton()));
     EXPECT_EQ (processor.auditionBand.load(), 11); // a right release does not end it
-    display.mouseUp (mouseEventAt (display, x, 100, leftButton));
+    display.mouseUp (SyntheticMouse::eventAt (display, x, 100, SyntheticMouse::leftButton()));
     EXPECT_EQ (display.auditionBand, -1);
     EXPECT_EQ (processor.auditionBand.load(), -1);
 
@@ -661,9 +644,9 @@ TEST_F (SpectrumFixture, PressReleaseAndLeaveDriveTheProcessorAudition)
     // with the processor's own band count.
     processor.setNumBands (62);
     publishAll (-20.0f);
-    display.mouseDown (mouseEventAt (display, centreX (3), 100, juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier)));
+    display.mouseDown (SyntheticMouse::eventAt (display, centreX (3), 100, juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier)));
     EXPECT_EQ (processor.auditionBand.load(), 3);
-    display.mouseExit (mouseEventAt (display, 900, 100, {}));
+    display.mouseExit (SyntheticMouse::eventAt (display, 900, 100, {}));
     EXPECT_EQ (display.auditionBand, -1);
     EXPECT_EQ (processor.auditionBand.load(), -1);
     EXPECT_EQ (processor.getNumBands(), 62);
@@ -672,26 +655,26 @@ TEST_F (SpectrumFixture, PressReleaseAndLeaveDriveTheProcessorAudition)
 
     // Leaving without an audition leaves the analysis alone.
     publishAll (-20.0f);
-    display.mouseExit (mouseEventAt (display, 900, 100, {}));
+    display.mouseExit (SyntheticMouse::eventAt (display, 900, 100, {}));
     processor.getBandLevels (levels, 62);
     EXPECT_FLOAT_EQ (levels[3], -20.0f);
 }
 
 TEST_F (SpectrumFixture, HoverFollowsThePlotOnly)
 {
-    display.mouseMove (mouseEventAt (display, centreX (5), 100, {}));
+    display.mouseMove (SyntheticMouse::eventAt (display, centreX (5), 100, {}));
     EXPECT_EQ (display.hoverBand, 5);
     EXPECT_FLOAT_EQ (display.hoverX, (float) centreX (5));
 
-    display.mouseMove (mouseEventAt (display, centreX (5), 230, {}));
+    display.mouseMove (SyntheticMouse::eventAt (display, centreX (5), 230, {}));
     EXPECT_EQ (display.hoverBand, -1);
-    display.mouseMove (mouseEventAt (display, 834, 222, {})); // both edges inclusive
+    display.mouseMove (SyntheticMouse::eventAt (display, 834, 222, {})); // both edges inclusive
     EXPECT_EQ (display.hoverBand, 30);
-    display.mouseMove (mouseEventAt (display, 835, 222, {}));
+    display.mouseMove (SyntheticMouse::eventAt (display, 835, 222, {}));
     EXPECT_EQ (display.hoverBand, -1);
 
-    display.mouseMove (mouseEventAt (display, centreX (5), 100, {}));
-    display.mouseExit (mouseEventAt (display, 900, 100, {}));
+    display.mouseMove (SyntheticMouse::eventAt (display, centreX (5), 100, {}));
+    display.mouseExit (SyntheticMouse::eventAt (display, 900, 100, {}));
     EXPECT_EQ (display.hoverBand, -1);
 }
 
@@ -715,8 +698,8 @@ TEST_F (SpectrumFixture, HoverReadoutShowsTheBandUnderThePointer)
 {
     publishBand (18, -12.3f);
     tick (60);
-    display.mouseMove (mouseEventAt (display, centreX (18), 100, {}));
-    render();
+    display.mouseMove (SyntheticMouse::eventAt (display, centreX (18), 100, {}));
+    OffscreenRender::render (display);
     EXPECT_EQ (display.tooltipText, juce::String ("1.25 kHz  |  -12.3 dB"));
     EXPECT_EQ (display.tooltipBand, 18);
     EXPECT_GT (display.tooltipWidth, 14.0f);
@@ -726,8 +709,8 @@ TEST_F (SpectrumFixture, HoverReadoutShowsTheBandUnderThePointer)
     display.setAnalysisMode (3);
     publishBand (17, -12.3f, -20.1f);
     tick (60);
-    display.mouseMove (mouseEventAt (display, centreX (17), 100, {}));
-    render();
+    display.mouseMove (SyntheticMouse::eventAt (display, centreX (17), 100, {}));
+    OffscreenRender::render (display);
     EXPECT_EQ (display.tooltipText, juce::String ("1 kHz  M:-12.3  S:-20.1 dB"));
 
     // 62 bands: the 22,400 Hz band is labelled "22k" but reads 22.40 kHz; 31.5 Hz reads 31 Hz.
@@ -735,45 +718,45 @@ TEST_F (SpectrumFixture, HoverReadoutShowsTheBandUnderThePointer)
     display.setNumBands (62);
     display.setAnalysisMode (0);
     EXPECT_STREQ (SpectrumDisplayVorn::bandLabelsFor (62)[61], "22k");
-    display.mouseMove (mouseEventAt (display, 834, 100, {})); // the plot's right edge
+    display.mouseMove (SyntheticMouse::eventAt (display, 834, 100, {})); // the plot's right edge
     EXPECT_EQ (display.hoverBand, 61);
-    render();
+    OffscreenRender::render (display);
     EXPECT_TRUE (display.tooltipText.startsWith ("22.40 kHz")) << display.tooltipText;
-    display.mouseMove (mouseEventAt (display, centreX (4), 100, {}));
-    render();
+    display.mouseMove (SyntheticMouse::eventAt (display, centreX (4), 100, {}));
+    OffscreenRender::render (display);
     EXPECT_TRUE (display.tooltipText.startsWith ("31 Hz")) << display.tooltipText;
 }
 
 TEST_F (SpectrumFixture, ReadoutRefreshesEveryThirtyTicksWhileHovering)
 {
-    display.mouseMove (mouseEventAt (display, centreX (8), 100, {}));
-    render();
+    display.mouseMove (SyntheticMouse::eventAt (display, centreX (8), 100, {}));
+    OffscreenRender::render (display);
     EXPECT_EQ (display.tooltipText, juce::String ("125 Hz  |  -120.0 dB"));
 
     publishBand (8, -40.0f);
     tick (29);
     EXPECT_FALSE (display.tooltipRefresh);
-    render();
+    OffscreenRender::render (display);
     EXPECT_EQ (display.tooltipText, juce::String ("125 Hz  |  -120.0 dB")); // cached
     tick();
     EXPECT_TRUE (display.tooltipRefresh);
     EXPECT_EQ (display.hoverTicks, 0);
-    render();
+    OffscreenRender::render (display);
     EXPECT_FALSE (display.tooltipRefresh);
     EXPECT_EQ (display.tooltipText, juce::String ("125 Hz  |  -40.0 dB"));
 
     // Moving to another band rebuilds at once.
-    display.mouseMove (mouseEventAt (display, centreX (9), 100, {}));
+    display.mouseMove (SyntheticMouse::eventAt (display, centreX (9), 100, {}));
     EXPECT_EQ (display.hoverTicks, 0);
-    render();
+    OffscreenRender::render (display);
     EXPECT_TRUE (display.tooltipText.startsWith ("160 Hz")) << display.tooltipText;
 }
 
 TEST_F (SpectrumFixture, ReadoutBoxFlipsLeftNearTheRightEdge)
 {
     const int x = centreX (29);
-    display.mouseMove (mouseEventAt (display, x, 100, {}));
-    auto image = render();
+    display.mouseMove (SyntheticMouse::eventAt (display, x, 100, {}));
+    auto image = OffscreenRender::render (display);
     ASSERT_GT (x + 10 + display.tooltipWidth, 838 - 4);
     const int insideLeftBox = x - 13; // just inside the box's right end, past its text
     EXPECT_EQ (argbAt (image, insideLeftBox, 31), readoutBoxFill.getARGB());
@@ -781,8 +764,8 @@ TEST_F (SpectrumFixture, ReadoutBoxFlipsLeftNearTheRightEdge)
     EXPECT_NE (argbAt (image, x, 150), displayBackground.getARGB());
 
     const int xl = centreX (3);
-    display.mouseMove (mouseEventAt (display, xl, 100, {}));
-    image = render();
+    display.mouseMove (SyntheticMouse::eventAt (display, xl, 100, {}));
+    image = OffscreenRender::render (display);
     const int insideRightBox = xl + 10 + (int) display.tooltipWidth - 3;
     EXPECT_EQ (argbAt (image, insideRightBox, 31), readoutBoxFill.getARGB());
 }
@@ -792,12 +775,12 @@ TEST_F (SpectrumFixture, HoverBandBeyondANewBandCountShowsNoReadout)
     processor.setNumBands (62);
     display.setNumBands (62);
     const int x = centreX (50);
-    display.mouseMove (mouseEventAt (display, x, 100, {}));
+    display.mouseMove (SyntheticMouse::eventAt (display, x, 100, {}));
     ASSERT_EQ (display.hoverBand, 50);
 
     processor.setNumBands (31);
     display.setNumBands (31);
-    const auto image = render();
+    const auto image = OffscreenRender::render (display);
     EXPECT_EQ (display.tooltipBand, -1);
     tick (40);
     EXPECT_FALSE (display.tooltipRefresh);
@@ -825,10 +808,10 @@ TEST_F (SpectrumFixture, TinySizesPaintNothingOrStaySafe)
             SCOPED_TRACE (s.toString() + " " + juce::String (count));
             layout (s.x, s.y);
             tick (3);
-            display.mouseMove (mouseEventAt (display, s.x / 2, s.y / 2, {}));
-            display.mouseDown (mouseEventAt (display, s.x / 2, s.y / 2, leftButton));
-            const auto image = render();
-            display.mouseExit (mouseEventAt (display, s.x + 5, s.y / 2, {}));
+            display.mouseMove (SyntheticMouse::eventAt (display, s.x / 2, s.y / 2, {}));
+            display.mouseDown (SyntheticMouse::eventAt (display, s.x / 2, s.y / 2, SyntheticMouse::leftButton()));
+            const auto image = OffscreenRender::render (display);
+            display.mouseExit (SyntheticMouse::eventAt (display, s.x + 5, s.y / 2, {}));
 
             const bool tooSmall = s.x < 10 || s.y < 10;
             if (tooSmall)

@@ -1,51 +1,19 @@
 #include "editor/Palette.h"
 #include "editor/TopBar.h"
+#include "support/OffscreenRender.h"
+#include "support/RandomDraws.h"
+#include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::Image render (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, false);
-        return image;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    }
-
-    juce::int64 seedAfterDraws (juce::int64 seed, int draws)
-    {
-        juce::Random reference (seed);
-        for (int i = 0; i < draws; ++i)
-            reference.nextInt();
-        return reference.getSeed();
-    }
-
     juce::Image solidImage (int w, int h, juce::Colour colour)
     {
         juce::Image image (juce::Image::ARGB, w, h, true);
         juce::Graphics g (image);
         g.fillAll (colour);
         return image;
-    }
-
-    juce::MouseEvent pressOn (juce::Component& c, juce::ModifierKeys mods, int clicks)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> at (5.0f, 5.0f);
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, at, now, clicks, false);
     }
 }
 
@@ -69,9 +37,9 @@ TEST (TopBar, PlainTitleRepaintsIdenticallyAndDrawsNoRandomValue)
     bar.setSize (800, 32);
     bar.rng.setSeed (424242);
 
-    const auto first = render (bar);
-    const auto second = render (bar);
-    EXPECT_TRUE (samePixels (first, second));
+    const auto first = OffscreenRender::render (bar);
+    const auto second = OffscreenRender::render (bar);
+    EXPECT_TRUE (OffscreenRender::samePixels (first, second));
     EXPECT_EQ (bar.rng.getSeed(), 424242);
 
     // The title is there: bright text in the middle of the bar.
@@ -94,16 +62,16 @@ TEST (TopBar, GlitchTakesExactlySevenValuesPerPaint)
         bar.rng.setSeed (99 + height);
         for (int paint = 1; paint <= 3; ++paint)
         {
-            render (bar);
-            EXPECT_EQ (bar.rng.getSeed(), seedAfterDraws (99 + height, 7 * paint)) << "height " << height << " paint " << paint;
+            OffscreenRender::render (bar);
+            EXPECT_EQ (bar.rng.getSeed(), RandomDraws::seedAfterDraws (99 + height, 7 * paint)) << "height " << height << " paint " << paint;
         }
     }
 
     bar.setSize (700, 32);
     bar.clipWarning = false;
-    const auto plain = render (bar);
+    const auto plain = OffscreenRender::render (bar);
     bar.clipWarning = true;
-    EXPECT_FALSE (samePixels (plain, render (bar)));
+    EXPECT_FALSE (OffscreenRender::samePixels (plain, OffscreenRender::render (bar)));
 }
 
 TEST (TopBar, BracketArmLengthFollowsTheWidth)
@@ -115,7 +83,7 @@ TEST (TopBar, BracketArmLengthFollowsTheWidth)
         bar.leftImage = {};
         bar.rightImage = {};
         bar.setSize (c.width, 30);
-        const auto image = render (bar);
+        const auto image = OffscreenRender::render (bar);
 
         // Row 1 holds the upper half of each horizontal arm, from x = 4 inwards.
         int left = 0, right = 0;
@@ -156,7 +124,7 @@ TEST (TopBar, ImagesScaleToTheBarHeight)
         EXPECT_EQ (TopBar::imageArea (bar.leftImage, 600, c.height, false), c.left);
         EXPECT_EQ (TopBar::imageArea (bar.rightImage, 600, c.height, true), c.right);
 
-        const auto image = render (bar);
+        const auto image = OffscreenRender::render (bar);
         const auto redArea = [&] (int x0, int x1)
         {
             juce::Rectangle<int> area;
@@ -180,7 +148,7 @@ TEST (TopBar, ImagesScaleToTheBarHeight)
     // The real images keep inside their areas at the smallest bar height.
     TopBar bar;
     bar.setSize (600, 24);
-    const auto image = render (bar);
+    const auto image = OffscreenRender::render (bar);
     const auto left = TopBar::imageArea (bar.leftImage, 600, 24, false);
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 150; ++x)
@@ -192,14 +160,14 @@ TEST (TopBar, AnyPressCallsOnClick)
 {
     TopBar bar;
     bar.setSize (400, 30);
-    bar.mouseDown (pressOn (bar, juce::ModifierKeys::leftButtonModifier, 1)); // no callback: nothing happens
+    bar.mouseDown (SyntheticMouse::eventAt (bar, 5.0f, 5.0f, juce::ModifierKeys::leftButtonModifier, 1)); // no callback: nothing happens
 
     int clicks = 0;
     bar.onClick = [&] { ++clicks; };
-    bar.mouseDown (pressOn (bar, juce::ModifierKeys::leftButtonModifier, 1));
-    bar.mouseDown (pressOn (bar, juce::ModifierKeys::rightButtonModifier, 1));
-    bar.mouseDown (pressOn (bar, juce::ModifierKeys::leftButtonModifier, 2));
-    bar.mouseDown (pressOn (bar, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier
+    bar.mouseDown (SyntheticMouse::eventAt (bar, 5.0f, 5.0f, juce::ModifierKeys::leftButtonModifier, 1));
+    bar.mouseDown (SyntheticMouse::eventAt (bar, 5.0f, 5.0f, juce::ModifierKeys::rightButtonModifier, 1));
+    bar.mouseDown (SyntheticMouse::eventAt (bar, 5.0f, 5.0f, juce::ModifierKeys::leftButtonModifier, 2));
+    bar.mouseDown (SyntheticMouse::eventAt (bar, 5.0f, 5.0f, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier
                                                      | juce::ModifierKeys::commandModifier), 1));
     EXPECT_EQ (clicks, 4);
 }

@@ -1,8 +1,10 @@
 #include "displays/TransientDisplay.h"
 #include "editor/Palette.h"
+#include "support/OffscreenRender.h"
 #include "support/ProcessorDriver.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/ScopeTestHelpers.h"
+#include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,7 @@ TEST_F (TransientFixture, ClickAfterSilenceAppearsAtTheRightEdgeAndScrollsEveryT
     {
         ASSERT_TRUE (display.refresh()) << "tick " << age;
 
-        const auto reds = redColumns (ScopeTestHelpers::render (display), midPlotRow);
+        const auto reds = redColumns (OffscreenRender::render (display), midPlotRow);
         const float left = 1.5625f * (float) (255 - age);
         ASSERT_FALSE (reds.empty()) << age;
         EXPECT_GE (reds.front(), (int) left) << age;
@@ -81,7 +83,7 @@ TEST_F (TransientFixture, EveryWidthShowsTheWholeHistory)
     {
         display.setSize (width, height);
         display.refresh();
-        const auto reds = redColumns (ScopeTestHelpers::render (display), midPlotRow);
+        const auto reds = redColumns (OffscreenRender::render (display), midPlotRow);
 
         ASSERT_FALSE (reds.empty()) << width;
         EXPECT_LE (reds.front(), 2) << width;
@@ -113,7 +115,7 @@ TEST_F (TransientFixture, ColumnsUseTheLevelScale)
     });
     display.setSize (512, height);
     display.refresh();
-    const auto image = ScopeTestHelpers::render (display);
+    const auto image = OffscreenRender::render (display);
 
     // 512 px: entry i covers x 2i .. 2i + 1.5. Bodies at alpha 191 over the background.
     const auto at = [&] (int entry, int y) { return image.getPixelAt (2 * entry, y); };
@@ -131,14 +133,14 @@ TEST_F (TransientFixture, ColumnsUseTheLevelScale)
 TEST_F (TransientFixture, ThresholdLineFollowsTheProcessorsThreshold)
 {
     display.refresh();
-    auto image = ScopeTestHelpers::render (display);
+    auto image = OffscreenRender::render (display);
     EXPECT_TRUE (isAmber (image.getPixelAt (200, 68))); // -18 dB: y 68.4
     EXPECT_FALSE (isAmber (image.getPixelAt (200, 34)));
 
     processor.transientThr = -6.0f;
     EXPECT_TRUE (display.refresh());
     EXPECT_FLOAT_EQ (display.getThresholdDb(), -6.0f);
-    image = ScopeTestHelpers::render (display);
+    image = OffscreenRender::render (display);
     EXPECT_TRUE (isAmber (image.getPixelAt (200, 34))); // -6 dB: y 34.8
     EXPECT_FALSE (isAmber (image.getPixelAt (200, 68)));
     EXPECT_FALSE (display.refresh());
@@ -147,8 +149,8 @@ TEST_F (TransientFixture, ThresholdLineFollowsTheProcessorsThreshold)
 TEST_F (TransientFixture, PressReleaseAndExitDriveTransientListen)
 {
     using Mods = juce::ModifierKeys;
-    const auto left = ScopeTestHelpers::mouseEvent (display, Mods (Mods::leftButtonModifier));
-    const auto right = ScopeTestHelpers::mouseEvent (display, Mods (Mods::rightButtonModifier));
+    const auto left = SyntheticMouse::eventAt (display, 10.0f, 10.0f, Mods (Mods::leftButtonModifier));
+    const auto right = SyntheticMouse::eventAt (display, 10.0f, 10.0f, Mods (Mods::rightButtonModifier));
 
     display.mouseDown (right);
     EXPECT_FALSE (display.isListening());
@@ -157,7 +159,7 @@ TEST_F (TransientFixture, PressReleaseAndExitDriveTransientListen)
     display.mouseDown (left);
     EXPECT_TRUE (display.isListening());
     EXPECT_TRUE (processor.transientListen.load());
-    const auto listening = ScopeTestHelpers::render (display);
+    const auto listening = OffscreenRender::render (display);
     EXPECT_EQ (listening.getPixelAt (1, 100), Palette::accent); // the 2 px accent frame
 
     display.mouseUp (right);
@@ -165,7 +167,7 @@ TEST_F (TransientFixture, PressReleaseAndExitDriveTransientListen)
     display.mouseUp (left);
     EXPECT_FALSE (display.isListening());
     EXPECT_FALSE (processor.transientListen.load());
-    EXPECT_NE (ScopeTestHelpers::render (display).getPixelAt (1, 100), Palette::accent);
+    EXPECT_NE (OffscreenRender::render (display).getPixelAt (1, 100), Palette::accent);
 
     display.mouseDown (left);
     display.mouseExit (left);
@@ -177,13 +179,13 @@ TEST_F (TransientFixture, BusyHistoryEmptiesTheStripForOneTick)
 {
     feedEntries (256, { 200 });
     display.refresh();
-    EXPECT_FALSE (redColumns (ScopeTestHelpers::render (display), midPlotRow).empty());
+    EXPECT_FALSE (redColumns (OffscreenRender::render (display), midPlotRow).empty());
 
     ASSERT_TRUE (ProcessorTestAccess::peakHistoryLock (processor).tryTake());
     EXPECT_TRUE (display.refresh());
     ProcessorTestAccess::peakHistoryLock (processor).release();
-    EXPECT_TRUE (redColumns (ScopeTestHelpers::render (display), midPlotRow).empty());
+    EXPECT_TRUE (redColumns (OffscreenRender::render (display), midPlotRow).empty());
 
     EXPECT_TRUE (display.refresh());
-    EXPECT_FALSE (redColumns (ScopeTestHelpers::render (display), midPlotRow).empty());
+    EXPECT_FALSE (redColumns (OffscreenRender::render (display), midPlotRow).empty());
 }

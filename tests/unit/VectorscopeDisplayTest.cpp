@@ -1,7 +1,9 @@
 #include "displays/VectorscopeDisplay.h"
+#include "support/OffscreenRender.h"
 #include "support/ProcessorDriver.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/ScopeTestHelpers.h"
+#include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +78,7 @@ TEST_F (VectorFixture, MonoDrawsAVerticalLineAndReadsPlusOne)
     EXPECT_EQ (alphaNear (phosphor, cx + 0.4f * rad, cy), 0);
 
     // Painted: the line over the graticule, the marker at the right end of the track in accent.
-    const auto image = ScopeTestHelpers::render (scope);
+    const auto image = OffscreenRender::render (scope);
     EXPECT_TRUE (isPhosphorLike (image.getPixelAt ((int) cx, (int) (cy - 0.4f * rad))));
     EXPECT_FALSE (isPhosphorLike (image.getPixelAt ((int) cx + 20, (int) (cy - 0.4f * rad))));
     EXPECT_TRUE (isAccentLike (image.getPixelAt ((int) trackRight, trackRow)));
@@ -95,7 +97,7 @@ TEST_F (VectorFixture, OppositeChannelsDrawAHorizontalLineAndReadMinusOne)
     EXPECT_GT (alphaNear (phosphor, cx - 0.4f * rad, cy), 100);
     EXPECT_EQ (alphaNear (phosphor, cx, cy - 0.4f * rad), 0);
 
-    const auto image = ScopeTestHelpers::render (scope);
+    const auto image = OffscreenRender::render (scope);
     EXPECT_TRUE (isNegativeRed (image.getPixelAt ((int) trackLeft, trackRow)));
     EXPECT_FALSE (isNegativeRed (image.getPixelAt ((int) cx, trackRow)));
 }
@@ -193,7 +195,7 @@ TEST_F (VectorFixture, BusyRingGivesNoPointsAndEasesTheCorrelation)
 
 TEST_F (VectorFixture, WheelSetsThePersistenceWithinItsLimits)
 {
-    const auto event = ScopeTestHelpers::mouseEvent (scope, {});
+    const auto event = SyntheticMouse::eventAt (scope, 10.0f, 10.0f, {});
     juce::MouseWheelDetails wheel {};
 
     wheel.deltaY = 1.0f;

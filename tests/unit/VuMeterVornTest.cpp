@@ -5,7 +5,10 @@
 #include "support/MeterDisplayTestKit.h"
 #include "support/ProcessorDriver.h"
 
+#include "support/OffscreenRender.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/RepaintCounter.h"
+#include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +229,7 @@ TEST (VuMeterVorn, HeldMeterLockSkipsTheTick)
 {
     MeterBench bench;
     auto& m = bench.meter;
-    auto& repaints = countRepaints (m);
+    auto& repaints = RepaintCounter::attachTo (m);
 
     bench.tick (1.0f, 0.5f);
     EXPECT_EQ (repaints.count, 1);
@@ -257,7 +260,7 @@ TEST (VuMeterVorn, ResetReturnsToRest)
     MeterBench bench;
     auto& m = bench.meter;
     bench.tick (1.0f, 1.0f, 10);
-    auto& repaints = countRepaints (m);
+    auto& repaints = RepaintCounter::attachTo (m);
 
     m.reset();
     EXPECT_EQ (repaints.count, 1);
@@ -285,9 +288,9 @@ TEST (VuMeterVorn, PressInLedStripClearsOneClip)
         MeterBench bench;
         auto& m = bench.meter;
         bench.tick (1.0f, 1.0f);
-        auto& repaints = countRepaints (m);
+        auto& repaints = RepaintCounter::attachTo (m);
 
-        m.mouseDown (pressAt (m, c.x, c.y));
+        m.mouseDown (SyntheticMouse::eventAt (m, c.x, c.y, SyntheticMouse::leftButton()));
         EXPECT_EQ (m.clipL, c.clearsLeft ? 0.0f : 2.0f) << c.x << ", " << c.y;
         EXPECT_EQ (m.clipR, c.clearsRight ? 0.0f : 2.0f) << c.x << ", " << c.y;
         EXPECT_EQ (repaints.count, (c.clearsLeft || c.clearsRight) ? 1 : 0);
@@ -298,7 +301,7 @@ TEST (VuMeterVorn, PaintsRestState)
 {
     MeterBench bench;
     const Geometry geo (MeterBench::width, MeterBench::height);
-    const auto image = render (bench.meter);
+    const auto image = OffscreenRender::render (bench.meter);
 
     EXPECT_EQ (image.getPixelAt (10, 150), trough);                       // left RMS trough
     EXPECT_EQ (image.getPixelAt ((int) geo.xRmsR + 5, 150), trough);      // right RMS trough
@@ -322,7 +325,7 @@ TEST (VuMeterVorn, PaintsBarsHoldLedsAndClipReadout)
     MeterBench bench;
     const Geometry geo (MeterBench::width, MeterBench::height);
     bench.tick (1.0f, amplitudeReading (-30.0f)); // left at 0 dBFS clips, right at -30 does not
-    auto image = render (bench.meter);
+    auto image = OffscreenRender::render (bench.meter);
 
     // The left bar is lit from the bottom up to 0 dB, the right one up to -30 dB.
     EXPECT_NE (image.getPixelAt (geo.peakCentreL(), 150), displayBackground);
@@ -349,7 +352,7 @@ TEST (VuMeterVorn, PaintsBarsHoldLedsAndClipReadout)
     // Once the indicator has run down the left read-out is a number again, and the LED is dark.
     bench.tick (MeterBench::quiet, MeterBench::quiet, 121);
     ASSERT_EQ (bench.meter.clipL, 0.0f);
-    image = render (bench.meter);
+    image = OffscreenRender::render (bench.meter);
     EXPECT_EQ (countTints (image, geo.peakReadoutL(), clipText, displayBackground), 0);
     EXPECT_GT (countTints (image, geo.peakReadoutL(), Palette::textBright.withAlpha (0.92f), displayBackground), 10);
     EXPECT_EQ (image.getPixelAt (geo.peakCentreL(), 9), trough);
@@ -364,7 +367,7 @@ TEST (VuMeterVorn, RmsCaptionShowsAroundTheGap)
         MeterBench bench;
         bench.meter.setSize (w, h);
         const Geometry geo (w, h);
-        const auto image = render (bench.meter);
+        const auto image = OffscreenRender::render (bench.meter);
 
         const int rowY = (int) geo.bottom + 2;
         const int gapLeft = (int) (geo.xPeakL + geo.u), gapRight = (int) std::ceil (geo.xPeakR);
@@ -383,7 +386,7 @@ TEST (VuMeterVorn, PaintsAtTinySizes)
     for (const auto& [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 5, 5 }, { 13, 55 }, { 14, 56 }, { 20, 60 }, { 40, 30 }, { 300, 20 }, { 6, 400 } })
     {
         bench.meter.setSize (w, h);
-        const auto image = render (bench.meter);
+        const auto image = OffscreenRender::render (bench.meter);
         EXPECT_EQ (image.getWidth(), std::max (1, w));
     }
 }
