@@ -196,9 +196,23 @@ TEST_F (PanoramaFixture, LowComponentsClampTheStreakWithCrossedBounds)
     publish (processor, levels, correlations, filled (0.0f));
     for (const int h : { 10, 16, 23, 24 })
     {
+        // Below 24 px the plot's bounds cross: the streak collapses and the dot alone is drawn,
+        // 4.55 px wide at the smallest dot size.
+        SCOPED_TRACE (h);
         display.setSize (200, h);
         display.timerCallback();
         const auto image = OffscreenRender::render (display);
         EXPECT_EQ (image.getHeight(), h);
+
+        const int x = (int) std::lround (bandCentreX (processor, 15, 16.0, 200.0 - 16.0 - 24.0));
+        int lit = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            const auto column = litColumn (image, x + dx);
+            if (column.first >= 0)
+                lit = std::max (lit, column.last - column.first + 1);
+        }
+        EXPECT_GE (lit, 1) << "the dot is drawn";
+        EXPECT_LE (lit, 6) << "no streak beyond the dot";
     }
 }
