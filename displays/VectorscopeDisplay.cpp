@@ -205,8 +205,12 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
 
     drawGraticule (g, geo);
 
+    // An image is drawn at the opacity of the current colour; the picture carries its own alphas.
     if (imageValid && phosphorImage.isValid())
+    {
+        g.setOpacity (1.0f);
         g.drawImageAt (phosphorImage, 0, 0);
+    }
 
     drawCorrelationMeter (g, geo, h);
 

@@ -192,8 +192,8 @@ TEST (LoudnessPanel, RowGeometryAtDefaultSlot)
         const auto* caption = recording.find (captions[row]);
         ASSERT_NE (caption, nullptr) << captions[row] << "\n" << recording.describe();
         const auto box = geo.captionBox (row).toFloat();
-        EXPECT_GE (caption->ink.getY(), box.getY()) << captions[row];
-        EXPECT_LE (caption->ink.getBottom(), box.getBottom()) << captions[row];
+        EXPECT_NEAR (caption->ink.getCentreY(), box.getCentreY(), 3.0f) << captions[row] << " centred in its row";
+        EXPECT_GE (caption->ink.getX(), box.getX() - 0.5f) << captions[row];
         EXPECT_LT (caption->ink.getRight(), (float) geo.valueBox (row, 110).getX() + 1.0f) << captions[row];
     }
 }

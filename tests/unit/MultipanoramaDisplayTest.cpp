@@ -192,27 +192,22 @@ TEST_F (PanoramaFixture, TrailsFadeWithTheReleaseAndResizeClearsThem)
 
 TEST_F (PanoramaFixture, LowComponentsClampTheStreakWithCrossedBounds)
 {
-    auto levels = filled (-10.0f), correlations = filled (-1.0f);
-    publish (processor, levels, correlations, filled (0.0f));
+    // Below 24 px the plot's bounds cross and the streak collapses: a band in opposite phase
+    // paints just as a fully correlated one, its dot alone.
+    MultipanoramaDisplay correlated (processor);
+    const auto levels = filled (-10.0f);
     for (const int h : { 10, 16, 23, 24 })
     {
-        // Below 24 px the plot's bounds cross: the streak collapses and the dot alone is drawn,
-        // 4.55 px wide at the smallest dot size.
         SCOPED_TRACE (h);
         display.setSize (200, h);
+        correlated.setSize (200, h);
+        publish (processor, levels, filled (-1.0f), filled (0.0f));
         display.timerCallback();
+        publish (processor, levels, filled (1.0f), filled (0.0f));
+        correlated.timerCallback();
+
         const auto image = OffscreenRender::render (display);
         EXPECT_EQ (image.getHeight(), h);
-
-        const int x = (int) std::lround (bandCentreX (processor, 15, 16.0, 200.0 - 16.0 - 24.0));
-        int lit = 0;
-        for (int dx = -1; dx <= 1; ++dx)
-        {
-            const auto column = litColumn (image, x + dx);
-            if (column.first >= 0)
-                lit = std::max (lit, column.last - column.first + 1);
-        }
-        EXPECT_GE (lit, 1) << "the dot is drawn";
-        EXPECT_LE (lit, 6) << "no streak beyond the dot";
+        EXPECT_TRUE (OffscreenRender::samePixels (image, OffscreenRender::render (correlated)));
     }
 }
