@@ -7,6 +7,7 @@
 #include "displays/VuMeterVorn.h"
 #include "processor/VornAudioProcessor.h"
 #include "support/RepaintCounter.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -276,5 +277,39 @@ TEST (ControlsBar, EveryControlChangeRepaintsTheSpectrumAtTheNextTick)
         repaints.count = 0;
         f.spectrum.timerCallback();
         EXPECT_GT (repaints.count, 0) << change.what;
+    }
+}
+
+// The range box shows its whole text, and the knobs' read-outs stay inside the bar at every
+// height the editor gives it (46 px at 600 x 400 up to 64 px).
+TEST (ControlsBar, RangeTextAndKnobReadoutsAreWholeAtEveryBarHeight)
+{
+    Fixture f;
+    const char* ranges[] = { "-30 dB", "-40 dB", "-50 dB", "-60 dB", "-70 dB" };
+    for (int height = 46; height <= 64; ++height)
+    {
+        f.bar.setBounds (0, 0, 1072, height);
+        for (int id = 1; id <= 5; ++id)
+        {
+            Access::range (f.bar).setSelectedId (id, juce::sendNotificationSync);
+            const auto recording = TextRecorder::record (f.bar);
+            SCOPED_TRACE (juce::String (height) + " px high, range " + ranges[id - 1]);
+
+            const auto* range = recording.find (ranges[id - 1]);
+            ASSERT_NE (range, nullptr) << recording.describe();
+            EXPECT_FALSE (range->isCut());
+            EXPECT_LT (range->ink.getRight(), (float) Access::range (f.bar).getRight() - 14.0f) << "clear of the arrow";
+
+            for (auto* readout : { "0.4 s", "11.6 ms", "1.0x" })
+            {
+                const auto* text = recording.find (readout);
+                ASSERT_NE (text, nullptr) << readout << "\n" << recording.describe();
+                EXPECT_FALSE (text->isCut()) << TextRecorder::Recording::describe (*text);
+                EXPECT_TRUE (text->boxFits()) << TextRecorder::Recording::describe (*text);
+                EXPECT_LE (text->ink.getBottom(), (float) height) << readout;
+            }
+            for (auto* label : { &Access::releaseLabel (f.bar), &Access::windowLabel (f.bar), &Access::zoomLabel (f.bar) })
+                EXPECT_TRUE (f.bar.getLocalBounds().contains (label->getBounds())) << label->getBounds().toString();
+        }
     }
 }
