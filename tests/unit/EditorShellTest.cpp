@@ -1,5 +1,6 @@
 #include "editor/VornEditor.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/EditorTestAccess.h"
 #include "support/PluginStateRoundTrip.h"
 #include "support/ProcessorDriver.h"
 #include "support/ProcessorTestAccess.h"
@@ -10,20 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-struct EditorTestAccess
-{
-    static juce::Rectangle<int> slot (VornEditor& e, int i) { return e.slotBounds[i]; }
-    static juce::Rectangle<int> tab (VornEditor& e) { return e.controlsToggleBounds; }
-    static juce::Rectangle<int> controls (VornEditor& e) { return e.controlsBounds; }
-    static TopBar& topBar (VornEditor& e) { return e.topBar; }
-    static ControlsBarVorn& controlsBar (VornEditor& e) { return e.controlsBar; }
-    static SpectrumDisplayVorn& spectrum (VornEditor& e) { return e.spectrum; }
-    static VuMeterVorn& vuMeter (VornEditor& e) { return e.vuMeter; }
-    static AboutOverlay& about (VornEditor& e) { return e.aboutOverlay; }
-    static void tick (VornEditor& e) { e.timerCallback(); }
-    static void setControlsHidden (VornEditor& e, bool hidden) { e.controlsHidden = hidden; e.layoutSlots(); }
-};
 
 namespace
 {
