@@ -224,3 +224,17 @@ TEST (EditorTextLayout, NothingRunsThroughTheOperatingNotesHeading)
         EXPECT_EQ (litOutside, 0) << sizeName (size) << ": heading rows " << rows.toString();
     }
 }
+
+// Between the three sizes too: the overlay's texts stay whole and apart over the window range.
+TEST (EditorTextLayout, AboutOverlayTextsAcrossTheWindowRange)
+{
+    for (int w : { 600, 750, 900, 1100, 1600, 2400 })
+        for (int h : { 400, 430, 460, 500, 560, 620, 800, 1000, 1400 })
+        {
+            AboutOverlay about;
+            about.setBounds (0, 0, w, h);
+            about.setVisible (true);
+            const auto faults = textFaults (TextRecorder::record (about), [] (const auto&) { return juce::String ("about overlay"); });
+            EXPECT_TRUE (faults.isEmpty()) << w << " x " << h << "\n" << faults.joinIntoString ("\n");
+        }
+}
