@@ -14,8 +14,8 @@ namespace
     constexpr float silenceDb = -120.0f;
     constexpr float emptyBelowDb = -119.0f;
     constexpr float repaintThresholdDb = 0.01f;
-    constexpr float defaultThresholdDb = -18.0f;
     constexpr int columnAlpha = 191;
+    constexpr int scaleDb[] = { 0, -12, -24, -36, -48 };
     const juce::Colour thresholdColour { 0x99FFD200 };
 }
 
@@ -41,13 +41,11 @@ void TransientDisplay::timerCallback()
 bool TransientDisplay::refresh()
 {
     audioProcessor->getPeakHistory (history);
-    thresholdDb = readThreshold();
 
-    if (shownValid && ! historyMovedSinceShown() && thresholdDb == shownThresholdDb)
+    if (shownValid && ! historyMovedSinceShown())
         return false;
 
     std::copy (std::begin (history), std::end (history), std::begin (shownHistory));
-    shownThresholdDb = thresholdDb;
     shownValid = true;
     repaint();
     return true;
@@ -62,12 +60,6 @@ bool TransientDisplay::historyMovedSinceShown() const noexcept
             return true;
 
     return false;
-}
-
-float TransientDisplay::readThreshold() const noexcept
-{
-    const float thr = audioProcessor->transientThr.load (std::memory_order_relaxed);
-    return std::isfinite (thr) ? thr : defaultThresholdDb;
 }
 
 //==============================================================================
@@ -117,7 +109,7 @@ void TransientDisplay::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
 
     g.fillAll (displayBackground);
-    drawScale (g, w, h);
+    drawScaleLines (g, w, h);
     drawThreshold (g, w, h);
 
     if (getWidth() >= historySize)
@@ -125,20 +117,29 @@ void TransientDisplay::paint (juce::Graphics& g)
     else
         drawFittedColumns (g, getWidth(), h);
 
+    drawScaleLabels (g, h);
     drawLabels (g, w, h);
 }
 
-void TransientDisplay::drawScale (juce::Graphics& g, float w, float h) const
+void TransientDisplay::drawScaleLines (juce::Graphics& g, float w, float h) const
 {
-    g.setFont (uiTypeface (7.0f));
-
-    for (const int db : { 0, -12, -24, -36, -48 })
+    for (const int db : scaleDb)
     {
         const float y = decibelsToY ((float) db, h);
         g.setColour (db == 0 ? Palette::gridMajor : Palette::gridMinor);
         g.drawLine (0.0f, y, w, y, 0.5f);
+    }
+}
 
-        g.setColour (withAlphaByte (Palette::caption, 102));
+// The labels go over the columns, so a steady signal cannot hide the scale.
+void TransientDisplay::drawScaleLabels (juce::Graphics& g, float h) const
+{
+    g.setFont (uiTypeface (7.0f));
+    g.setColour (withAlphaByte (Palette::caption, 102));
+
+    for (const int db : scaleDb)
+    {
+        const float y = decibelsToY ((float) db, h);
         g.drawText (juce::String (db), juce::Rectangle<float> (2.0f, (float) ((int) y - 7), 24.0f, 10.0f),
                     juce::Justification::left, true);
     }

@@ -130,19 +130,23 @@ TEST_F (TransientFixture, ColumnsUseTheLevelScale)
     EXPECT_FALSE (isAmber (at (150, 44)));
 }
 
-TEST_F (TransientFixture, ThresholdLineFollowsTheProcessorsThreshold)
+// The threshold line is a fixed mark at -18 dB (y 68.4 at this height); the processor's
+// saved threshold is only stored, whatever it holds.
+TEST_F (TransientFixture, ThresholdLineStaysAtMinus18ForAnyTransientThr)
 {
-    display.refresh();
-    auto image = OffscreenRender::render (display);
-    EXPECT_TRUE (isAmber (image.getPixelAt (200, 68))); // -18 dB: y 68.4
-    EXPECT_FALSE (isAmber (image.getPixelAt (200, 34)));
+    for (const float thr : { -18.0f, -6.0f, -40.0f, 0.0f, -120.0f })
+    {
+        processor.transientThr = thr;
+        display.refresh();
+        const auto image = OffscreenRender::render (display);
+        EXPECT_TRUE (isAmber (image.getPixelAt (200, 68))) << thr;
+        for (const int y : { 18, 34, 130, 185 }) // where 0, -6, -40 and -120 dB would lie
+            EXPECT_FALSE (isAmber (image.getPixelAt (200, y))) << thr << " at y " << y;
+    }
 
-    processor.transientThr = -6.0f;
-    EXPECT_TRUE (display.refresh());
-    EXPECT_FLOAT_EQ (display.getThresholdDb(), -6.0f);
-    image = OffscreenRender::render (display);
-    EXPECT_TRUE (isAmber (image.getPixelAt (200, 34))); // -6 dB: y 34.8
-    EXPECT_FALSE (isAmber (image.getPixelAt (200, 68)));
+    // Changing it asks for no repaint either.
+    display.refresh();
+    processor.transientThr = -3.0f;
     EXPECT_FALSE (display.refresh());
 }
 
