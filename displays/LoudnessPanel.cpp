@@ -1,5 +1,6 @@
 #include "LoudnessPanel.h"
 
+#include "TextWidth.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 #include "processor/VornAudioProcessor.h"
@@ -35,15 +36,6 @@ namespace
     }
 
     int truncated (float v) noexcept { return (int) v; }
-
-    float textWidth (const juce::Font& font, const juce::String& text)
-    {
-#if JUCE_MAJOR_VERSION >= 8
-        return juce::GlyphArrangement::getStringWidth (font, text);
-#else
-        return font.getStringWidthFloat (text);
-#endif
-    }
 
     juce::String rangeText (float lu)
     {
@@ -178,7 +170,7 @@ void LoudnessPanel::drawIntegratedValue (juce::Graphics& g, float width, float b
     }
 
     valueTop = std::max (valueTop, (int) std::ceil (captionBottom - valueInset));
-    const int unitW = (int) std::ceil (textWidth (unitFont, unit));
+    const int unitW = (int) std::ceil (TextWidth::of (unitFont, unit));
     const int unitGap = (int) std::ceil (0.4f * unitH);
 
     g.setFont (valueFont);

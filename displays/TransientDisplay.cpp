@@ -1,5 +1,6 @@
 #include "TransientDisplay.h"
 
+#include "TextWidth.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 
@@ -17,6 +18,7 @@ namespace
     constexpr int columnAlpha = 191;
     constexpr int scaleDb[] = { 0, -12, -24, -36, -48 };
     const juce::Colour thresholdColour { 0x99FFD200 };
+
 }
 
 TransientDisplay::TransientDisplay (VornAudioProcessor& processor)
@@ -200,20 +202,28 @@ void TransientDisplay::drawLabels (juce::Graphics& g, float w, float h) const
     g.setColour (Palette::outline);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 1.0f);
 
-    g.setFont (uiTypeface (8.0f));
+    const auto font = uiTypeface (8.0f);
+    const juce::String title ("TRANSIENT");
+    g.setFont (font);
     g.setColour (withAlphaByte (Palette::caption, 128));
-    g.drawText ("TRANSIENT", juce::Rectangle<float> (4.0f, 4.0f, 80.0f, 10.0f), juce::Justification::left, true);
+    g.drawText (title, juce::Rectangle<float> (4.0f, 4.0f, 80.0f, 10.0f), juce::Justification::left, true);
+
+    // The listen state stands right-aligned on the title's row; where the component is too
+    // narrow for both, it goes to the strip below the plot instead.
+    const auto stateText = listening ? juce::String ("LISTEN") : juce::String ("click = listen");
+    const float titleRight = 4.0f + TextWidth::of (font, title);
+    const float stateLeft = w - 4.0f - TextWidth::of (font, stateText);
+    const float y = stateLeft - titleRight >= 4.0f ? 4.0f : h - 12.0f;
 
     if (listening)
     {
         g.setColour (Palette::accent);
         g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 2.0f);
-        g.drawText ("LISTEN", juce::Rectangle<float> (w - 58.0f, 4.0f, 54.0f, 10.0f), juce::Justification::right, true);
+        g.drawText (stateText, juce::Rectangle<float> (w - 58.0f, y, 54.0f, 10.0f), juce::Justification::right, true);
     }
     else
     {
         g.setColour (withAlphaByte (Palette::caption, 76));
-        g.drawText ("click = listen", juce::Rectangle<float> (w - 86.0f, 4.0f, 82.0f, 10.0f),
-                    juce::Justification::right, true);
+        g.drawText (stateText, juce::Rectangle<float> (w - 86.0f, y, 82.0f, 10.0f), juce::Justification::right, true);
     }
 }

@@ -1,5 +1,6 @@
 #include "VectorscopeDisplay.h"
 
+#include "TextWidth.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 
@@ -27,15 +28,6 @@ namespace
     juce::Rectangle<float> textBox (float x, float y, float w, float h) noexcept
     {
         return { (float) (int) x, (float) (int) y, w, h };
-    }
-
-    float textWidth (const juce::Font& font, const juce::String& text)
-    {
-#if JUCE_MAJOR_VERSION >= 8
-        return juce::GlyphArrangement::getStringWidth (font, text);
-#else
-        return font.getStringWidthFloat (text);
-#endif
     }
 }
 
@@ -237,7 +229,7 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
     // with the correlation value.
     const auto text = juce::String ((double) persistence, 2);
     const float clearOfMeter = correlationSymbolLeft (geo) - 3.0f;
-    const float y = 4.0f + textWidth (font, text) <= clearOfMeter ? h - 12.0f : correlationValueTop (h);
+    const float y = 4.0f + TextWidth::of (font, text) <= clearOfMeter ? h - 12.0f : correlationValueTop (h);
     g.setColour (withAlphaByte (Palette::caption, 97));
     g.drawText (text, juce::Rectangle<float> (4.0f, y, 30.0f, 9.0f), juce::Justification::left, true);
 }
@@ -247,7 +239,7 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
 float VectorscopeDisplay::correlationSymbolLeft (const Geometry& geo)
 {
     const float mx = geo.cx - 0.8f * geo.rad;
-    return (float) ((int) mx - 2) - textWidth (uiTypeface (7.5f), correlationSymbol());
+    return (float) ((int) mx - 2) - TextWidth::of (uiTypeface (7.5f), correlationSymbol());
 }
 
 float VectorscopeDisplay::correlationValueTop (float h) noexcept

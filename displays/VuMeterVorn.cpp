@@ -1,5 +1,6 @@
 #include "VuMeterVorn.h"
 
+#include "TextWidth.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 #include "processor/VornAudioProcessor.h"
@@ -83,15 +84,6 @@ namespace
     {
         if (box.getWidth() > 0.0f && box.getHeight() > 0.0f)
             g.drawText (text, box, justification, true);
-    }
-
-    float textWidth (const juce::Font& font, const juce::String& text)
-    {
-#if JUCE_MAJOR_VERSION >= 8
-        return juce::GlyphArrangement::getStringWidth (font, text);
-#else
-        return font.getStringWidthFloat (text);
-#endif
     }
 
     float truncated (float v) noexcept { return (float) (int) v; }
@@ -270,18 +262,18 @@ void VuMeterVorn::drawCaptions (juce::Graphics& g, const Layout& l) const
 
     const juce::String rms ("RMS");
     const float centre = l.xPeakL + l.unit + centreGap / 2.0f;
-    const float rmsInkW = textWidth (font, rms);
+    const float rmsInkW = TextWidth::of (font, rms);
     const float rmsBoxW = std::max (centreGap, std::ceil (rmsInkW) + 4.0f);
     const float clearSpace = 0.7f * captionHeight;
 
     auto left = captionBoxL (l);
-    const float leftInkRight = left.getCentreX() + textWidth (font, "L") / 2.0f;
+    const float leftInkRight = left.getCentreX() + TextWidth::of (font, "L") / 2.0f;
     const float leftLimit = centre - rmsInkW / 2.0f - clearSpace;
     if (leftInkRight > leftLimit)
         left.setX (std::max (1.0f, left.getX() - (leftInkRight - leftLimit)));
 
     auto right = captionBoxR (l);
-    const float rightInkLeft = right.getCentreX() - textWidth (font, "R") / 2.0f;
+    const float rightInkLeft = right.getCentreX() - TextWidth::of (font, "R") / 2.0f;
     const float rightLimit = centre + rmsInkW / 2.0f + clearSpace;
     if (rightInkLeft < rightLimit)
         right.setX (std::min (l.width - 1.0f - right.getWidth(), right.getX() + (rightLimit - rightInkLeft)));
@@ -303,7 +295,7 @@ void VuMeterVorn::drawReadouts (juce::Graphics& g, const Layout& l) const
     const auto peakFont = uiTypeface (11.0f);
     g.setFont (peakFont);
     const auto peakColour = [] (float clip) { return clip > 0.0f ? clipTextColour : Palette::textBright.withAlpha (0.92f); };
-    const auto neededWidth = [&] (const juce::String& text) { return std::ceil (textWidth (peakFont, text)) + 2.0f; };
+    const auto neededWidth = [&] (const juce::String& text) { return std::ceil (TextWidth::of (peakFont, text)) + 2.0f; };
 
     const auto textL = formatPeak (slowPeakL, clipL > 0.0f);
     auto boxL = captionBoxL (l).withY (rowTop + 12.0f).withHeight (13.0f);
