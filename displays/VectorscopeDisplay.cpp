@@ -283,8 +283,7 @@ void VectorscopeDisplay::drawGraticule (juce::Graphics& g, const Geometry& geo) 
     g.setFont (uiTypeface (8.0f));
     const auto centred = juce::Justification::centred;
     g.setColour (withAlphaByte (Palette::caption, 153));
-    // Above the top of the circle, but never above the component's top edge (low, wide slots).
-    g.drawText ("M", textBox (cx - 8.0f, std::max (1.0f, cy - rad - 11.0f), 16.0f, 10.0f), centred, true);
+    g.drawText ("M", textBox (cx - 8.0f, cy - rad - 11.0f, 16.0f, 10.0f), centred, true);
     g.drawText ("+S", textBox (cx + rad - 14.0f, cy - 12.0f, 24.0f, 10.0f), centred, true);
     g.setColour (withAlphaByte (Palette::accent, 140));
     g.drawText ("L", textBox (cx + d - 2.0f, cy - d - 14.0f, 14.0f, 10.0f), centred, true);
