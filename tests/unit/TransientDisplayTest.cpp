@@ -5,6 +5,7 @@
 #include "support/ProcessorTestAccess.h"
 #include "support/ScopeTestHelpers.h"
 #include "support/SyntheticMouse.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -192,4 +193,32 @@ TEST_F (TransientFixture, BusyHistoryEmptiesTheStripForOneTick)
 
     EXPECT_TRUE (display.refresh());
     EXPECT_FALSE (redColumns (OffscreenRender::render (display), midPlotRow).empty());
+}
+
+// A steady loud signal fills every column; the scale labels are painted over the columns, so
+// each stands out from the plain column beside it.
+TEST_F (TransientFixture, ScaleLabelsShowOverASteadySignal)
+{
+    display.setSize (210, 210);
+    ProcessorDriver { processor }.run (256LL * entryLength, [] (long long i, float& l, float& r)
+    {
+        l = r = 0.9f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * (double) i / 44100.0);
+    });
+    display.refresh();
+
+    const auto recording = TextRecorder::record (display);
+    for (const auto* label : { "-12", "-24", "-36", "-48" })
+    {
+        const auto* text = recording.find (label);
+        ASSERT_NE (text, nullptr) << label;
+
+        // The same rows well right of the label hold nothing but the column.
+        int strongest = 0;
+        const auto ink = text->ink.getSmallestIntegerContainer();
+        for (int y = ink.getY(); y < ink.getBottom(); ++y)
+            for (int x = ink.getX(); x < ink.getRight(); ++x)
+                strongest = std::max (strongest, std::abs ((int) recording.image.getPixelAt (x, y).getGreen()
+                                                           - (int) recording.image.getPixelAt (x + 60, y).getGreen()));
+        EXPECT_GE (strongest, 40) << label;
+    }
 }
