@@ -18,7 +18,6 @@ namespace
     constexpr int columnAlpha = 191;
     constexpr int scaleDb[] = { 0, -12, -24, -36, -48 };
     const juce::Colour thresholdColour { 0x99FFD200 };
-
 }
 
 TransientDisplay::TransientDisplay (VornAudioProcessor& processor)

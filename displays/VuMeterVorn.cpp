@@ -279,8 +279,8 @@ void VuMeterVorn::drawCaptions (juce::Graphics& g, const Layout& l) const
         right.setX (std::min (l.width - 1.0f - right.getWidth(), right.getX() + (rightLimit - rightInkLeft)));
 
     g.setColour (withAlphaByte (Palette::caption, 153));
-    drawTextIn (g, "L", left.withY (y));
-    drawTextIn (g, "R", right.withY (y));
+    drawTextIn (g, "L", left);
+    drawTextIn (g, "R", right);
 
     g.setColour (withAlphaByte (Palette::accent, 140));
     drawTextIn (g, rms, { centre - rmsBoxW / 2.0f, y, rmsBoxW, 9.0f });
