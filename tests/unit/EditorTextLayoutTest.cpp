@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cmath>
 #include <memory>
 
@@ -26,18 +25,6 @@ namespace
                              ModuleType::loudness, ModuleType::spectrum, ModuleType::vuMeter };
 
     const juce::Point<int> editorSizes[] = { { 600, 400 }, { 1100, 620 }, { 2400, 1400 } };
-
-    // Modules whose own text mends are made on a branch of their own: until it is merged their
-    // faults are printed, not failed. Empty this list once it is in.
-    const juce::StringArray modulesAwaitingTheirMends { "vectorscope", "loudness panel", "VU meter", "panorama", "transient" };
-
-    bool awaitsItsMend (const juce::String& fault)
-    {
-        for (auto& module : modulesAwaitingTheirMends)
-            if (fault.startsWith (module + ":") || fault.startsWith (module + " / " + module + ":"))
-                return true;
-        return false;
-    }
 
     // Two tones a decade apart with noise bursts every half second, the right channel a
     // quieter mix: every display has something to show.
@@ -96,7 +83,8 @@ namespace
     }
 
     // What is wrong with the texts of a recording, one line per fault, each naming the child
-    // that drew the text.
+    // that drew the text. A text's box is its ink, as drawn: it must lie inside the component
+    // (whatever the layout box around it), be whole (no ellipsis) and meet no other text's.
     juce::StringArray textFaults (const TextRecorder::Recording& recording,
                                   const std::function<juce::String (const TextRecorder::DrawnText&)>& owner)
     {
@@ -105,9 +93,7 @@ namespace
         for (const auto& t : recording.texts)
         {
             if (t.isCut())
-                faults.add (owner (t) + ": cut by its component's edge: " + Recording::describe (t));
-            if (! t.boxFits())
-                faults.add (owner (t) + ": text box reaches outside its component: " + Recording::describe (t));
+                faults.add (owner (t) + ": ink reaches past its component's edge: " + Recording::describe (t));
             if (t.text.contains ("..."))
                 faults.add (owner (t) + ": shortened: " + Recording::describe (t));
         }
@@ -157,11 +143,7 @@ TEST (EditorTextLayout, EveryTextOfThePlayingEditorIsWholeAndApart)
             const auto recording = TextRecorder::record (editor);
             SCOPED_TRACE (sizeName (size) + (slots == defaultSlots ? ", default slots" : ", transient and correlator shown"));
 
-            auto faults = textFaults (recording, [&editor] (const auto& t) { return ownerOf (editor, t); });
-            for (const auto& fault : faults)
-                if (awaitsItsMend (fault))
-                    std::printf ("[ AWAITING ] %s\n", fault.toRawUTF8());
-            faults.strings.removeIf (awaitsItsMend);
+            const auto faults = textFaults (recording, [&editor] (const auto& t) { return ownerOf (editor, t); });
             EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
             EXPECT_GT (recording.texts.size(), 40u) << recording.describe();
         }
