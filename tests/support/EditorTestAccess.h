@@ -2,7 +2,7 @@
 
 #include "editor/VornEditor.h"
 
-// The editor's private parts that the editor tests read, and its timer tick called directly.
+// The editor's layout rectangles, its children and its (private) timer tick, for the tests.
 struct EditorTestAccess
 {
     static juce::Rectangle<int> slot (VornEditor& e, int i) { return e.slotBounds[i]; }
