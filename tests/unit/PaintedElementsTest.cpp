@@ -159,7 +159,6 @@ TEST (PaintedElements, KnobPointerAndHighlight)
     const float k = 0.74f * (size - 6) / 2.0f;
     const float c = size / 2.0f;
 
-    struct Case { float position; float angle; };
     for (const auto position : { 0.0f, 0.5f, 1.0f })
     {
         SCOPED_TRACE (position);
