@@ -68,7 +68,7 @@ TEST (ExchangeBlocks, ScopeReadsTheNewestSamplesOldestFirst)
     driver.run (5000, ramp);
 
     struct Case { int requested; int copied; };
-    for (auto c : { Case { 2048, 2048 }, Case { 1, 1 }, Case { 10, 10 }, Case { 0, 1 }, Case { -5, 1 }, Case { 100000, 2048 } })
+    for (auto c : { Case { 2048, 2048 }, Case { 1, 1 }, Case { 10, 10 }, Case { 0, 0 }, Case { -5, 0 }, Case { 100000, 2048 } })
     {
         SCOPED_TRACE (c.requested);
         std::vector<float> left (2049, 7.0f), right (2049, 7.0f);
@@ -190,6 +190,40 @@ TEST (ExchangeBlocks, BandAccessorsClampTheirCounts)
     EXPECT_FALSE (p.getBandBalances (out.data(), 0));
     EXPECT_FALSE (p.getBandCorrelations (nullptr, 10));
     EXPECT_FALSE (p.getBandBalances (nullptr, 10));
+}
+
+// A count of 0 or less copies nothing, whether or not the scope ring is busy.
+TEST (ExchangeBlocks, CountsBelowOneCopyNothing)
+{
+    VornAudioProcessor p;
+    ProcessorDriver driver { p, 256 };
+    driver.run (4096, ramp);
+
+    using Read = void (*) (VornAudioProcessor&, float*, int);
+    const struct { const char* name; Read read; } accessors[] = {
+        { "scope", [] (VornAudioProcessor& q, float* out, int n) { q.getScopeSamples (out, out + 100, n); } },
+        { "band levels", [] (VornAudioProcessor& q, float* out, int n) { q.getBandLevels (out, n); } },
+        { "side band levels", [] (VornAudioProcessor& q, float* out, int n) { q.getSideBandLevels (out, n); } },
+        { "correlations", [] (VornAudioProcessor& q, float* out, int n) { q.getBandCorrelations (out, n); } },
+        { "balances", [] (VornAudioProcessor& q, float* out, int n) { q.getBandBalances (out, n); } },
+    };
+
+    for (bool scopeBusy : { false, true })
+    {
+        if (scopeBusy)
+            ASSERT_TRUE (ProcessorTestAccess::scopeLock (p).tryTake());
+
+        for (const auto& accessor : accessors)
+        {
+            for (int n : { 0, -5 })
+            {
+                std::vector<float> out (200, 7.0f);
+                accessor.read (p, out.data(), n);
+                EXPECT_EQ (out, std::vector<float> (200, 7.0f)) << accessor.name << ", n = " << n << (scopeBusy ? ", scope busy" : "");
+            }
+        }
+    }
+    ProcessorTestAccess::scopeLock (p).release();
 }
 
 TEST (ExchangeBlocks, GainToDecibels)
