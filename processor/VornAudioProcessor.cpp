@@ -130,11 +130,12 @@ void VornAudioProcessor::applyBandChange (std::uint32_t restartCount) noexcept
     bandExchange.fillLevels (-120.0f);
 }
 
-void VornAudioProcessor::applyPendingBandChange() noexcept
+std::uint32_t VornAudioProcessor::applyPendingBandChange() noexcept
 {
     const auto restartCount = bandExchange.getRestartCount();
     if (restartCount != appliedBandRestarts)
         applyBandChange (restartCount);
+    return restartCount;
 }
 
 void VornAudioProcessor::applyPendingLoudnessReset() noexcept
@@ -151,10 +152,7 @@ void VornAudioProcessor::applyPendingLoudnessReset() noexcept
 // exchange drop them; the next publication, 64 samples on, applies the change.
 void VornAudioProcessor::publishBands() noexcept
 {
-    const auto restartCount = bandExchange.getRestartCount();
-    if (restartCount != appliedBandRestarts)
-        applyBandChange (restartCount);
-
+    const auto restartCount = applyPendingBandChange();
     bandAnalyser.publish (bandExchange, bandMode, restartCount);
 }
 

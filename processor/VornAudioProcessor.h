@@ -131,7 +131,7 @@ private:
     void deriveRateDependentState (double sampleRate);
     void clearExchangeBlocks();
     void applyBandChange (std::uint32_t restartCount) noexcept;
-    void applyPendingBandChange() noexcept;
+    std::uint32_t applyPendingBandChange() noexcept; // returns the restart count it applied up to
     void applyPendingLoudnessReset() noexcept;
     void publishBands() noexcept;
     void writeScopeRing (const float* left, const float* right, int n) noexcept;
