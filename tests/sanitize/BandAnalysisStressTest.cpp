@@ -64,7 +64,9 @@ TEST (BandAnalysisStress, SettersAndReadersRunAgainstTheAudioThread)
 
 // Band count and mode changes land at any point of the audio thread's publications: once a
 // setter has returned, every publication the reader sees is of the new layout, so a 1 kHz
-// tone's loudest band is the 1 kHz band (before the first one every level reads -120).
+// tone's loudest band is the 1 kHz band (before the first one every level reads -120). The
+// banks restart from silence, and while the narrow filters build up the band next to it may
+// lead; the old layout read with the new one puts the loudest band far off.
 TEST (BandAnalysisStress, PublicationsAfterAChangeUseTheNewLayout)
 {
     VornAudioProcessor processor;
@@ -87,19 +89,20 @@ TEST (BandAnalysisStress, PublicationsAfterAChangeUseTheNewLayout)
         }
     });
 
-    const int counts[] = { 15, 31, 62 };
+    const int counts[] = { 15, 31, 62, 15, 62, 31 };
     const int modes[] = { 0, 1, 3, 7 };
-    int publicationsSeen = 0;
+    int publicationsSeen = 0, misplaced = 0;
     const auto end = juce::Time::getMillisecondCounter() + 2000;
-    for (int change = 0; juce::Time::getMillisecondCounter() < end; ++change)
+    for (int change = 0; juce::Time::getMillisecondCounter() < end && misplaced == 0; ++change)
     {
         if (change % 2 == 0)
-            processor.setNumBands (counts[(change / 2) % 3]);
+            processor.setNumBands (counts[(change / 2) % 6]);
         else
             processor.setAnalysisMode (modes[(change / 2) % 4]);
 
         const int bands = processor.getNumBands();
         const float* centres = processor.getBandCentres();
+        const int k = (int) (std::find (centres, centres + bands, 1000.0f) - centres);
         for (int poll = 0; poll < 20; ++poll)
         {
             float levels[62];
@@ -108,7 +111,12 @@ TEST (BandAnalysisStress, PublicationsAfterAChangeUseTheNewLayout)
             if (levels[loudest] > -120.0f)
             {
                 ++publicationsSeen;
-                ASSERT_EQ (centres[loudest], 1000.0f) << bands << " bands, mode " << processor.getAnalysisMode();
+                if (std::abs (loudest - k) > 1)
+                {
+                    ++misplaced;
+                    ADD_FAILURE() << "loudest band " << centres[loudest] << " Hz with " << bands << " bands, mode "
+                                  << processor.getAnalysisMode();
+                }
             }
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }

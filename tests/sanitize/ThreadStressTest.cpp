@@ -97,38 +97,16 @@ TEST (ThreadStress, AudioAndMessageThreadsShareTheProcessor)
     audio.join();
 }
 
-// The host prepares again at other rates, with a few blocks in between, while the editor's
-// timers poll every accessor on another thread: the clearing in prepareToPlay is no data
-// race, and every value read is one a reader may see.
-TEST (ThreadStress, PrepareAtAnotherRateWhileTheEditorPolls)
+namespace
 {
-    VornAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 512);
-    const double rates[] = { 44100.0, 96000.0, 48000.0, 192000.0 };
-    std::atomic<bool> running { true };
+    const double preparedRates[] = { 44100.0, 96000.0, 48000.0, 192000.0 };
 
-    std::thread host ([&] {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        for (int round = 0; round < 300; ++round)
-        {
-            processor.prepareToPlay (rates[round % 4], 512);
-            for (int block = 0; block < 3; ++block)
-            {
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < 512; ++i)
-                        buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i) + (float) ch));
-                processor.processBlock (buffer, midi);
-            }
-        }
-        running = false;
-    });
-
-    std::vector<float> left (2048), right (2048), history (256), bands (62);
-    MidSidePoint points[512];
-    int polls = 0;
-    while (running.load())
+    // One tick of every display timer: each accessor once, and every value read within what
+    // a 0.5-amplitude signal can give.
+    void pollEveryAccessor (VornAudioProcessor& processor)
     {
+        std::vector<float> left (2048), right (2048), history (256), bands (62);
+        MidSidePoint points[512];
         int count = 0;
         processor.getScopeSamples (left.data(), right.data(), 2048);
         processor.getMidSidePoints (points, count);
@@ -162,7 +140,40 @@ TEST (ThreadStress, PrepareAtAnotherRateWhileTheEditorPolls)
         }
 
         const double rate = processor.currentSampleRate.load();
-        ASSERT_TRUE (std::find (std::begin (rates), std::end (rates), rate) != std::end (rates)) << rate;
+        ASSERT_TRUE (std::find (std::begin (preparedRates), std::end (preparedRates), rate) != std::end (preparedRates)) << rate;
+    }
+}
+
+// The host prepares again at other rates, with a few blocks in between, while the editor's
+// timers poll every accessor on another thread: the clearing in prepareToPlay is no data
+// race, and every value read is one a reader may see.
+TEST (ThreadStress, PrepareAtAnotherRateWhileTheEditorPolls)
+{
+    VornAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    std::atomic<bool> running { true };
+
+    std::thread host ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int round = 0; round < 300; ++round)
+        {
+            processor.prepareToPlay (preparedRates[round % 4], 512);
+            for (int block = 0; block < 3; ++block)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i) + (float) ch));
+                processor.processBlock (buffer, midi);
+            }
+        }
+        running = false;
+    });
+
+    int polls = 0;
+    while (running.load() && ! ::testing::Test::HasFailure())
+    {
+        pollEveryAccessor (processor);
         ++polls;
     }
 
