@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -224,6 +225,54 @@ TEST (ExchangeBlocks, CountsBelowOneCopyNothing)
         }
     }
     ProcessorTestAccess::scopeLock (p).release();
+}
+
+// A publication computed before a band count or mode change is dropped when it would reach
+// the front after the change: the levels stay at -120 and the correlations and balances at
+// what the last publication before the change showed.
+TEST (ExchangeBlocks, BandPublicationFromBeforeARestartNeverReachesTheFront)
+{
+    BandExchange exchange;
+    const auto publicationOf = [] (float value)
+    {
+        BandPublication p;
+        p.count = BandLayout::maxBands;
+        std::fill (std::begin (p.levels), std::end (p.levels), value);
+        std::fill (std::begin (p.sideLevels), std::end (p.sideLevels), value);
+        std::fill (std::begin (p.correlations), std::end (p.correlations), value / 100.0f);
+        std::fill (std::begin (p.balances), std::end (p.balances), value / 100.0f);
+        return p;
+    };
+    const auto front = [&exchange]
+    {
+        std::vector<float> values (4 * BandLayout::maxBands);
+        exchange.readLevels (values.data(), 62, 62);
+        exchange.readSideLevels (values.data() + 62, 62, 62);
+        exchange.readCorrelations (values.data() + 124, 62, 62);
+        exchange.readBalances (values.data() + 186, 62, 62);
+        return values;
+    };
+
+    ASSERT_TRUE (exchange.publish (publicationOf (-10.0f), exchange.getRestartCount()));
+    const auto beforeRestart = front();
+    EXPECT_EQ (beforeRestart[0], -10.0f);
+
+    for (int publicationsUnderWay : { 1, 2 })
+    {
+        const auto restartCount = exchange.getRestartCount();
+        exchange.restart();
+        for (int i = 0; i < publicationsUnderWay; ++i)
+            EXPECT_FALSE (exchange.publish (publicationOf (-30.0f), restartCount));
+
+        auto expected = beforeRestart;
+        std::fill (expected.begin(), expected.begin() + 124, -120.0f);
+        EXPECT_EQ (front(), expected);
+    }
+
+    EXPECT_TRUE (exchange.publish (publicationOf (-20.0f), exchange.getRestartCount()));
+    const auto after = front();
+    EXPECT_EQ (after[0], -20.0f);
+    EXPECT_EQ (after[124], -0.2f);
 }
 
 TEST (ExchangeBlocks, GainToDecibels)
