@@ -206,18 +206,35 @@ void VornEditor::toggleAbout() { aboutOverlay.setVisible (! aboutOverlay.isVisib
 //==============================================================================
 void VornEditor::timerCallback()
 {
-    if (! controlsSynced)
+    if (! controlsSynced || ! showsProcessorSettings())
     {
         controlsSynced = true;
-        controlsBar.syncFromProcessor();
-        spectrum.setNumBands (audioProcessor.getNumBands());
-        spectrum.setAnalysisMode (audioProcessor.getAnalysisMode());
+        syncFromProcessor();
     }
+    controlsBar.followSampleRate();
 
     vuMeter.update();
     loudnessPanel.update();
     topBar.clipWarning = vuMeter.clipL > 0 || vuMeter.clipR > 0 || spectrum.anyOverLed;
     topBar.repaint();
+}
+
+// The controls bar and the spectrum show the processor's band count and analysis mode; a
+// state the host restores while the editor is open changes the processor alone.
+bool VornEditor::showsProcessorSettings() const
+{
+    return controlsBar.showsProcessorSettings()
+        && spectrum.numBands == audioProcessor.getNumBands()
+        && spectrum.analysisMode == audioProcessor.getAnalysisMode();
+}
+
+// Brings the controls bar and the spectrum in line with the processor without calling any
+// processor setter (a setter would clear the band analysis).
+void VornEditor::syncFromProcessor()
+{
+    controlsBar.syncFromProcessor();
+    spectrum.setNumBands (audioProcessor.getNumBands());
+    spectrum.setAnalysisMode (audioProcessor.getAnalysisMode());
 }
 
 //==============================================================================

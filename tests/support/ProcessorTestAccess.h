@@ -14,6 +14,12 @@ struct ProcessorTestAccess
     static ExchangeFlag& peakHistoryLock (VornAudioProcessor& p) { return p.peakHistoryLock; }
     static ExchangeFlag& meterLock (VornAudioProcessor& p) { return p.meterLock; }
 
+    // How many times setNumBands and setAnalysisMode have run on the processor.
+    static std::uint32_t bandSetterCalls (VornAudioProcessor& p)
+    {
+        return p.bandExchange.getRestartCount(); // each of them restarts the band exchange once
+    }
+
     static void publishReadings (VornAudioProcessor& p, const LevelReadings& level, const LoudnessReadings& loudness)
     {
         p.meterLock.takeWaiting();
