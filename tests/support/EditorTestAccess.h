@@ -12,6 +12,7 @@ struct EditorTestAccess
     static ControlsBarVorn& controlsBar (VornEditor& e) { return e.controlsBar; }
     static SpectrumDisplayVorn& spectrum (VornEditor& e) { return e.spectrum; }
     static VuMeterVorn& vuMeter (VornEditor& e) { return e.vuMeter; }
+    static LoudnessPanel& loudnessPanel (VornEditor& e) { return e.loudnessPanel; }
     static AboutOverlay& about (VornEditor& e) { return e.aboutOverlay; }
     static void tick (VornEditor& e) { e.timerCallback(); }
     static void setControlsHidden (VornEditor& e, bool hidden) { e.controlsHidden = hidden; e.layoutSlots(); }

@@ -98,7 +98,17 @@ TEST (ControlsBar, LayoutAtTheDefaultSize)
     juce::Graphics g (image);
     f.bar.setBounds (0, 0, 1072, 62);
     f.bar.paintEntireComponent (g, true);
-    EXPECT_EQ (image.getPixelAt (700, 40), barBackground);
+    EXPECT_EQ (image.getPixelAt (700, 40), barBackground); // nothing beyond RESET
+    EXPECT_NE (image.getPixelAt (700, 0), barBackground);  // the rule along the top
+    for (auto* child : f.bar.getChildren())
+    {
+        int inked = 0;
+        const auto r = child->getBounds();
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                inked += image.getPixelAt (x, y) != barBackground ? 1 : 0;
+        EXPECT_GT (inked, 20) << "each control is drawn: " << r.toString();
+    }
 }
 
 TEST (ControlsBar, InitialStateAndTheDisplaysItSets)

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -322,6 +324,27 @@ TEST (EditorShell, ClipWarningFollowsTheVuMeterAndTheSpectrum)
     vu.reset();
     EditorTestAccess::tick (editor);
     EXPECT_FALSE (topBar.clipWarning);
+
+    // A spectrum band over -0.3 dB lights its over indicator, and with it the warning, until the
+    // indicator goes out 55 ticks after the band dropped.
+    auto& spectrum = EditorTestAccess::spectrum (editor);
+    const auto spectrumTicks = [&spectrum, &processor] (float level, int ticks)
+    {
+        float levels[62];
+        std::fill (std::begin (levels), std::end (levels), -120.0f);
+        levels[7] = level;
+        processor.getBandExchange().publishLevels (levels, levels, 62);
+        for (int i = 0; i < ticks; ++i)
+            spectrum.timerCallback();
+    };
+    spectrumTicks (0.0f, 3);
+    EditorTestAccess::tick (editor);
+    EXPECT_EQ (vu.clipL, 0);
+    EXPECT_TRUE (topBar.clipWarning);
+
+    spectrumTicks (-120.0f, 60);
+    EditorTestAccess::tick (editor);
+    EXPECT_FALSE (topBar.clipWarning);
 }
 
 TEST (EditorShell, TopBarClickShowsTheAboutOverlay)
@@ -337,20 +360,48 @@ TEST (EditorShell, TopBarClickShowsTheAboutOverlay)
     EXPECT_FALSE (about.isVisible());
 }
 
+// At every size the panel covers the whole window, a frame rings every slot and the controls
+// bar, and the four screws sit in the corners below the top bar.
 TEST (EditorShell, PaintsEverySizeWithoutTrouble)
 {
     VornAudioProcessor processor;
+    const auto sum = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
     for (auto size : { juce::Point<int> { 600, 400 }, { 1100, 620 }, { 2400, 1400 } })
     {
+        SCOPED_TRACE (size.toString());
         processor.editorW = size.x;
         processor.editorH = size.y;
+        processor.slots[2] = ModuleType::none; // an empty slot is framed as well
         VornEditor editor (processor);
         juce::Image image (juce::Image::ARGB, size.x, size.y, true);
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
-        // the screw at the top-left corner below the top bar is drawn on the panel
+        {
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+
+        int transparent = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                transparent += image.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+        EXPECT_EQ (transparent, 0);
+
+        // Left edge of each frame: a light ring 3 px out, a dark ring 1 px out, against the
+        // panel 6 px out.
+        std::vector<Rect> framed { EditorTestAccess::controls (editor) };
+        for (int i = 0; i < 6; ++i)
+            framed.push_back (EditorTestAccess::slot (editor, i));
+        for (const auto& r : framed)
+        {
+            const int y = r.getCentreY();
+            const int panel = sum (image.getPixelAt (r.getX() - 6, y));
+            EXPECT_LT (sum (image.getPixelAt (r.getX() - 1, y)), panel - 10) << "dark ring of " << r.toString();
+            EXPECT_GT (sum (image.getPixelAt (r.getX() - 3, y)), panel + 4) << "light ring of " << r.toString();
+        }
+
+        // Each screw's head is lighter than the panel beside it.
         const int t = EditorTestAccess::topBar (editor).getHeight();
-        EXPECT_NE (image.getPixelAt (7, t + 7), image.getPixelAt (7, t + 20));
+        for (auto [cx, cy, inward] : { std::tuple { 7, t + 7, 7 }, { size.x - 7, t + 7, -7 }, { 7, size.y - 7, 7 }, { size.x - 7, size.y - 7, -7 } })
+            EXPECT_GT (sum (image.getPixelAt (cx, cy - 2)), sum (image.getPixelAt (cx + inward, cy - 2)) + 20) << cx << ", " << cy;
     }
 }
 

@@ -1,5 +1,8 @@
 #include "editor/Palette.h"
 #include "editor/VornLookAndFeel.h"
+#include "support/MeterDisplayTestKit.h"
+#include "support/OffscreenRender.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -105,42 +108,58 @@ TEST (VornLookAndFeel, ButtonFontHeightRule)
 TEST (VornLookAndFeel, ButtonTextDrawsCentredInTheRuleFontAndDropsWhenPressed)
 {
     VornLookAndFeel lnf;
-    struct Case { const char* text; int w, h; bool toggled, down; float fontHeight; };
+    struct Case { const char* text; int w, h; bool toggled; float fontHeight; bool fits; };
     const Case cases[] = {
-        { "RESET", 60, 24, false, false, 10.08f },
-        { "MULTIBAND CORRELATOR", 80, 30, true, false, 6.4516f },
-        { "MULTIBAND CORRELATOR", 40, 30, false, true, 6.0f },
+        { "RESET", 60, 24, false, 10.08f, true },
+        { "MULTIBAND CORRELATOR", 80, 30, true, 6.4516f, true },
+        { "MULTIBAND CORRELATOR", 40, 30, false, 6.0f, false },
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (juce::String (c.text) + " in " + juce::String (c.w));
         juce::TextButton button (c.text);
         button.setSize (c.w, c.h);
         button.setToggleState (c.toggled, juce::dontSendNotification);
 
-        auto drawn = blankImage (c.w, c.h);
+        struct Host : juce::Component
         {
-            juce::Graphics g (drawn);
-            lnf.drawButtonText (g, button, true, c.down);
-        }
-
-        auto expected = blankImage (c.w, c.h);
+            VornLookAndFeel& lnf; juce::TextButton& button; bool down;
+            Host (VornLookAndFeel& l, juce::TextButton& b, bool d) : lnf (l), button (b), down (d) { setSize (b.getWidth(), b.getHeight()); }
+            void paint (juce::Graphics& g) override { g.fillAll (barBackground); lnf.drawButtonText (g, button, true, down); }
+        };
+        const auto textOf = [&] (bool down) -> TextRecorder::DrawnText
         {
-            juce::Graphics g (expected);
-            g.setColour (c.toggled ? Palette::accent : Palette::caption);
-            g.setFont (uiTypeface (c.fontHeight));
-            g.drawText (c.text, juce::Rectangle<float> (0.0f, c.down ? 1.0f : 0.0f, (float) c.w, (float) c.h),
-                        juce::Justification::centred, true);
-        }
+            Host host (lnf, button, down);
+            const auto recording = TextRecorder::record (host);
+            EXPECT_EQ (recording.texts.size(), 1u) << recording.describe();
+            return recording.texts.empty() ? TextRecorder::DrawnText {} : recording.texts.front();
+        };
 
-        int differing = 0, inked = 0;
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x)
-            {
-                differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
-                inked += drawn.getPixelAt (x, y) != barBackground ? 1 : 0;
-            }
-        EXPECT_EQ (differing, 0) << c.text << " " << c.w;
-        EXPECT_GT (inked, 10) << c.text << " " << c.w;
+        const auto up = textOf (false), pressed = textOf (true);
+        EXPECT_NEAR (up.height, c.fontHeight, 1.0e-3f);
+        if (c.fits)
+        {
+            EXPECT_EQ (up.text, c.text);
+            EXPECT_NEAR (up.ink.getCentreX(), c.w / 2.0f, 1.0f) << "centred across";
+        }
+        else
+        {
+            EXPECT_TRUE (up.text.startsWith ("MULTI")) << up.text;
+            EXPECT_LT (up.text.length(), juce::String (c.text).length()) << "shortened";
+        }
+        EXPECT_GE (up.ink.getX(), 0.0f);
+        EXPECT_LE (up.ink.getRight(), (float) c.w);
+        EXPECT_NEAR (up.ink.getCentreY(), c.h / 2.0f, 0.3f * c.fontHeight) << "centred down";
+        EXPECT_FLOAT_EQ (pressed.ink.getY(), up.ink.getY() + 1.0f) << "pressing drops the text by 1 px";
+        EXPECT_FLOAT_EQ (pressed.ink.getX(), up.ink.getX());
+
+        // The ink is in the accent when toggled, else in the caption colour.
+        Host host (lnf, button, false);
+        const auto image = OffscreenRender::render (host);
+        const auto colour = c.toggled ? Palette::accent : Palette::caption;
+        const auto other = c.toggled ? Palette::caption : Palette::accent;
+        EXPECT_GT (MeterDisplayTestKit::countTints (image, image.getBounds(), colour, barBackground), 10);
+        EXPECT_EQ (MeterDisplayTestKit::countTints (image, image.getBounds(), other, barBackground), 0);
     }
 }
 

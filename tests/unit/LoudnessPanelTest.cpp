@@ -180,6 +180,22 @@ TEST (LoudnessPanel, RowGeometryAtDefaultSlot)
     EXPECT_FLOAT_EQ (geo.rowTops[0], 73.0f);
     EXPECT_FLOAT_EQ (geo.rowH, 26.6f);
     EXPECT_FLOAT_EQ (geo.captionW, 36.0f);
+
+    // The panel draws each row's caption and value within the rows worked out above.
+    PanelBench bench;
+    bench.panel.setSize (110, 210);
+    bench.tick (loudnessOf (-10.0f, -12.0f, -14.0f, -2.0f, -3.0f, 5.0f));
+    const auto recording = TextRecorder::record (bench.panel);
+    const char* captions[] = { "M", "S", "LRA", "TP L", "TP R" };
+    for (int row = 0; row < 5; ++row)
+    {
+        const auto* caption = recording.find (captions[row]);
+        ASSERT_NE (caption, nullptr) << captions[row] << "\n" << recording.describe();
+        const auto box = geo.captionBox (row).toFloat();
+        EXPECT_NEAR (caption->ink.getCentreY(), box.getCentreY(), 3.0f) << captions[row] << " centred in its row";
+        EXPECT_GE (caption->ink.getX(), box.getX() - 0.5f) << captions[row];
+        EXPECT_LT (caption->ink.getRight(), (float) geo.valueBox (row, 110).getX() + 1.0f) << captions[row];
+    }
 }
 
 // Each row's value sits in its own box, in its own colour; the captions in the caption
@@ -254,7 +270,7 @@ TEST (LoudnessPanel, PaintsRestState)
 }
 
 // A range below 0.05 LU reads a bare "---"; from 0.05 on, the value and " LU".
-TEST (LoudnessPanel, RangeBelowAHundredthReadsDashes)
+TEST (LoudnessPanel, RangeBelowFiveHundredthsReadsDashes)
 {
     PanelBench bench;
     auto& p = bench.panel;

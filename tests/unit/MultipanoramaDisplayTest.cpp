@@ -193,14 +193,23 @@ TEST_F (PanoramaFixture, TrailsFadeWithTheReleaseAndResizeClearsThem)
 
 TEST_F (PanoramaFixture, LowComponentsClampTheStreakWithCrossedBounds)
 {
-    auto levels = filled (-10.0f), correlations = filled (-1.0f);
-    publish (processor, levels, correlations, filled (0.0f));
+    // Below 24 px the plot's bounds cross and the streak collapses: a band in opposite phase
+    // paints just as a fully correlated one, its dot alone.
+    MultipanoramaDisplay correlated (processor);
+    const auto levels = filled (-10.0f);
     for (const int h : { 10, 16, 23, 24 })
     {
+        SCOPED_TRACE (h);
         display.setSize (200, h);
+        correlated.setSize (200, h);
+        publish (processor, levels, filled (-1.0f), filled (0.0f));
         display.timerCallback();
+        publish (processor, levels, filled (1.0f), filled (0.0f));
+        correlated.timerCallback();
+
         const auto image = OffscreenRender::render (display);
         EXPECT_EQ (image.getHeight(), h);
+        EXPECT_TRUE (OffscreenRender::samePixels (image, OffscreenRender::render (correlated)));
     }
 }
 

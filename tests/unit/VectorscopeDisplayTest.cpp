@@ -80,6 +80,25 @@ TEST_F (VectorFixture, MonoDrawsAVerticalLineAndReadsPlusOne)
     // Painted: the line over the graticule, the marker at the right end of the track in accent.
     const auto image = OffscreenRender::render (scope);
     EXPECT_TRUE (isPhosphorLike (image.getPixelAt ((int) cx, (int) (cy - 0.4f * rad))));
+    {
+        // The picture at its full strength: the brightest point of the line is painted as the
+        // phosphor pixel laid over what an unlit scope shows there.
+        VornAudioProcessor quiet;
+        VectorscopeDisplay unlit (quiet);
+        unlit.setSize (width, height);
+        const auto under = OffscreenRender::render (unlit);
+
+        juce::Point<int> brightest;
+        for (int y = (int) (cy - 0.5f * rad); y < (int) (cy - 0.3f * rad); ++y)
+            for (int x = (int) cx - 2; x <= (int) cx + 2; ++x)
+                if (phosphor.getPixelAt (x, y).getAlpha() > phosphor.getPixelAt (brightest.x, brightest.y).getAlpha())
+                    brightest = { x, y };
+        const auto expected = under.getPixelAt (brightest.x, brightest.y).overlaidWith (phosphor.getPixelAt (brightest.x, brightest.y));
+        const auto painted = image.getPixelAt (brightest.x, brightest.y);
+        EXPECT_NEAR (painted.getRed(), expected.getRed(), 4) << painted.toDisplayString (true) << " " << expected.toDisplayString (true);
+        EXPECT_NEAR (painted.getGreen(), expected.getGreen(), 4);
+        EXPECT_NEAR (painted.getBlue(), expected.getBlue(), 4);
+    }
     EXPECT_FALSE (isPhosphorLike (image.getPixelAt ((int) cx + 20, (int) (cy - 0.4f * rad))));
     EXPECT_TRUE (isAccentLike (image.getPixelAt ((int) trackRight, trackRow)));
     EXPECT_FALSE (isAccentLike (image.getPixelAt ((int) cx, trackRow)));
