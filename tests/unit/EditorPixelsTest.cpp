@@ -23,7 +23,11 @@ namespace
 
     juce::File referenceDirectory()
     {
+       #ifdef VQS_TEST_DATA_DIR
+        return juce::File (VQS_TEST_DATA_DIR).getChildFile ("pixels");
+       #else
         return juce::File (__FILE__).getParentDirectory().getParentDirectory().getChildFile ("data/pixels");
+       #endif
     }
 
     juce::String writeDirectory()
