@@ -40,7 +40,10 @@ namespace
     }
 }
 
-LoudnessPanel::LoudnessPanel (VornAudioProcessor& processor) : audioProcessor (&processor) {}
+LoudnessPanel::LoudnessPanel (VornAudioProcessor& processor) : audioProcessor (&processor)
+{
+    setOpaque (true); // paint covers the whole area
+}
 
 //==============================================================================
 void LoudnessPanel::update()

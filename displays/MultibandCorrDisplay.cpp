@@ -28,6 +28,7 @@ MultibandCorrDisplay::MultibandCorrDisplay (VornAudioProcessor& processor)
     : audioProcessor (processor),
       mouseAudition (*this, processor.auditionBand, [this] (float x) { return bandAtX (x); })
 {
+    setOpaque (true); // paint covers the whole area
     startTimer (50);
 }
 

@@ -28,6 +28,7 @@ MultipanoramaDisplay::MultipanoramaDisplay (VornAudioProcessor& p)
     : processor (p),
       mouseAudition (*this, p.auditionBand, [this] (float x) { return bandAtX (x); })
 {
+    setOpaque (true); // paint covers the whole area
     std::fill (std::begin (balances), std::end (balances), 0.0f);
     std::fill (std::begin (levels), std::end (levels), -120.0f);
     std::fill (std::begin (correlations), std::end (correlations), 1.0f);

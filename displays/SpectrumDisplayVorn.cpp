@@ -113,6 +113,7 @@ SpectrumDisplayVorn::SpectrumDisplayVorn (VornAudioProcessor& processor)
     : labelFont (uiTypeface (8.0f)),
       audioProcessor (&processor)
 {
+    setOpaque (true); // paint covers the whole area
     clearLevels();
     resetPeakHold();
     setReleaseTime (1.0f);

@@ -33,6 +33,7 @@ namespace
 VectorscopeDisplay::VectorscopeDisplay (VornAudioProcessor& processor)
     : audioProcessor (&processor)
 {
+    setOpaque (true); // paint covers the whole area
     lineButton.setClickingTogglesState (true);
     lineButton.setToggleState (true, juce::dontSendNotification);
     lineButton.onClick = [this]

@@ -104,7 +104,10 @@ namespace
     }
 }
 
-VuMeterVorn::VuMeterVorn (VornAudioProcessor& processor) : audioProcessor (&processor) {}
+VuMeterVorn::VuMeterVorn (VornAudioProcessor& processor) : audioProcessor (&processor)
+{
+    setOpaque (true); // paint covers the whole area
+}
 
 //==============================================================================
 void VuMeterVorn::update()
