@@ -402,6 +402,7 @@ void SpectrumDisplayVorn::renderBackground()
     layoutLabels();
     drawBackgroundImage();
     drawStrips();
+    drawBarColumns();
 
     tooltipBand = -1;
     backgroundValid = true;
@@ -466,10 +467,20 @@ void SpectrumDisplayVorn::layoutLabels()
     }
 }
 
+// Drawn in ARGB, as a paint draws; kept as an RGB copy (it is opaque), which paint copies
+// without blending.
 void SpectrumDisplayVorn::drawBackgroundImage()
 {
-    backgroundImage = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
-    juce::Graphics g (backgroundImage);
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true);
+    {
+        juce::Graphics g (image);
+        drawBackground (g);
+    }
+    backgroundImage = image.convertedToFormat (juce::Image::RGB);
+}
+
+void SpectrumDisplayVorn::drawBackground (juce::Graphics& g) const
+{
     g.fillAll (displayBackground);
 
     g.setFont (uiTypeface (DspMath::clampTo (0.065f * plotH, 8.0f, 12.0f)));
@@ -518,6 +529,32 @@ void SpectrumDisplayVorn::drawStrips()
     fillStrip (barStripSide, side);
 }
 
+// The strips repeated side by side as wide as the widest bar: a bar is then a plain copy of a
+// part of it, the same pixels as its strip stretched with nearest-pixel sampling.
+void SpectrumDisplayVorn::drawBarColumns()
+{
+    int widest = 1;
+    for (int i = 0; i < numBands; ++i)
+        widest = std::max (widest, trunc (bands[i].width));
+
+    const auto repeat = [widest] (const juce::Image& strip)
+    {
+        juce::Image columns (juce::Image::ARGB, widest, strip.getHeight(), true);
+        const juce::Image::BitmapData from (strip, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (columns, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < strip.getHeight(); ++y)
+        {
+            const auto pixel = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (0, y));
+            for (int x = 0; x < widest; ++x)
+                *reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (x, y)) = pixel;
+        }
+        return columns;
+    };
+
+    barColumnsMid = repeat (barStripMid);
+    barColumnsSide = repeat (barStripSide);
+}
+
 //==============================================================================
 void SpectrumDisplayVorn::paint (juce::Graphics& g)
 {
@@ -529,23 +566,18 @@ void SpectrumDisplayVorn::paint (juce::Graphics& g)
 
     const float yBottom = decibelsToY (-rangeDb);
 
-    g.fillAll (displayBackground);
     if (backgroundReady)
-        g.drawImageAt (backgroundImage, 0, 0);
+        g.drawImageAt (backgroundImage, 0, 0); // covers the whole component
+    else
+        g.fillAll (displayBackground);
 
     paintModeLabel (g);
 
     litLedRects.clear(); // keeps its storage
     unlitLedRects.clear(); // keeps its storage
 
-    {
-        // Each bar is a one-pixel strip stretched sideways: nearest-pixel sampling keeps its
-        // edges sharp.
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        for (int i = 0; i < numBands; ++i)
-            paintBand (g, i, yBottom);
-    }
+    for (int i = 0; i < numBands; ++i)
+        paintBand (g, i, yBottom);
 
     paintOverLeds (g);
     paintAudition (g);
@@ -594,8 +626,7 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
     const float barH = yBottom - y;
     if (barH > 0.5f)
     {
-        g.drawImage (barStripMid, trunc (bx), trunc (y), trunc (bw), trunc (barH),
-                     0, trunc (y - plotTop), 1, trunc (barH));
+        copyColumns (g, barColumnsMid, trunc (y - plotTop), trunc (bx), trunc (y), trunc (bw), trunc (barH));
         g.setColour (levelColour (lv));
         g.fillRect (juce::Rectangle<float> (bx, y, bw, 1.5f));
 
@@ -629,8 +660,7 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
         {
             // A bar narrower than two pixels leaves no room for the overlay's strip.
             if (trunc (bw - 2.0f) > 0)
-                g.drawImage (barStripSide, trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH),
-                             0, trunc (ys - plotTop), 1, trunc (sideH));
+                copyColumns (g, barColumnsSide, trunc (ys - plotTop), trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH));
             g.setColour (sideCapColour);
             g.fillRect (nonNegative (bx + 1.0f, ys, bw - 2.0f, 1.8f));
         }
@@ -652,6 +682,12 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
     }
 
     (overLeds[i] ? litLedRects : unlitLedRects).add (juce::Rectangle<float> (bx, 6.0f, bw, 8.0f));
+}
+
+// A bar of the strip's gradient from the given row of the strip on.
+void SpectrumDisplayVorn::copyColumns (juce::Graphics& g, const juce::Image& columns, int fromRow, int x, int y, int w, int h)
+{
+    g.drawImage (columns, x, y, w, h, 0, fromRow, w, h);
 }
 
 void SpectrumDisplayVorn::paintOverLeds (juce::Graphics& g) const

@@ -91,6 +91,7 @@ public:
     float plotW = 600.0f;
     float plotH = 250.0f;
     juce::Image backgroundImage, barStripMid, barStripSide;
+    juce::Image barColumnsMid, barColumnsSide; // the strips repeated as wide as the widest bar
     juce::Font labelFont;
     float labelFontSize = 0.0f;
 
@@ -139,7 +140,10 @@ private:
     void layoutBands (const float* centres);
     void layoutLabels();
     void drawBackgroundImage();
+    void drawBackground (juce::Graphics& g) const;
     void drawStrips();
+    void drawBarColumns();
+    static void copyColumns (juce::Graphics& g, const juce::Image& columns, int fromRow, int x, int y, int w, int h);
 
     void paintModeLabel (juce::Graphics& g) const;
     void paintBand (juce::Graphics& g, int i, float yBottom);
