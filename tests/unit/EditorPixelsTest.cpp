@@ -1,7 +1,8 @@
 // The editor and every module, rendered offscreen with fixed audio and timer ticks called
 // directly, must give exactly the pixels of the reference renders in tests/data/pixels.
 // The references hold the pictures as they were before the drawing was made cheaper; any
-// change to what is painted shows up here.
+// change to what is painted shows up here, and the few made on purpose are listed, with
+// their bounds, in allowedDifferences.
 //
 // VQS_WRITE_PIXEL_REFERENCES=<directory> writes the renders there instead of comparing
 // (scripts/pixel-references.sh makes them from a chosen commit).
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -86,16 +88,51 @@ namespace
         return image;
     }
 
-    int differingPixels (const juce::Image& a, const juce::Image& b)
+    struct Difference
+    {
+        int pixels = 0;   // -1: the sizes differ
+        int largest = 0;  // largest difference of one colour channel or alpha, 0 to 255
+    };
+
+    Difference compare (const juce::Image& a, const juce::Image& b)
     {
         if (a.getBounds() != b.getBounds())
-            return -1;
-        int n = 0;
+            return { -1, 255 };
+        Difference d;
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    ++n;
-        return n;
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                if (p == q)
+                    continue;
+                ++d.pixels;
+                d.largest = std::max ({ d.largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                        std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            }
+        return d;
+    }
+
+    // The differences from the references that were made on purpose, each bounded. Every
+    // other render must match its reference exactly.
+    struct AllowedDifference
+    {
+        const char* namePrefix;
+        int maxPixels, maxLevel;
+        const char* reason;
+    };
+
+    const AllowedDifference allowedDifferences[] = {
+        { "module2-", 3000, 72,
+          "oscilloscope traces stroked with mitred instead of curved joints (at less than a pixel per "
+          "segment the outline differs only in the anti-aliased fringe of the traces)" },
+    };
+
+    const AllowedDifference* allowedDifferenceFor (const juce::String& name)
+    {
+        for (const auto& allowed : allowedDifferences)
+            if (name.startsWith (allowed.namePrefix))
+                return &allowed;
+        return nullptr;
     }
 
     // Writes the render as a reference, or compares it with the stored one.
@@ -113,10 +150,22 @@ namespace
         const auto file = referenceDirectory().getChildFile (name + ".png");
         ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
         const auto reference = juce::ImageFileFormat::loadFrom (file);
-        const int differing = differingPixels (image, reference.convertedToFormat (juce::Image::ARGB));
-        EXPECT_EQ (differing, 0) << name << ": " << (differing < 0 ? "size differs" : "pixels differ");
+        const auto d = compare (image, reference.convertedToFormat (juce::Image::ARGB));
+        bool matches = d.pixels == 0;
+        if (const auto* allowed = allowedDifferenceFor (name))
+        {
+            matches = d.pixels >= 0 && d.pixels <= allowed->maxPixels && d.largest <= allowed->maxLevel;
+            EXPECT_TRUE (matches) << name << ": " << d.pixels << " pixels differ by up to " << d.largest
+                                  << "; allowed " << allowed->maxPixels << " by up to " << allowed->maxLevel
+                                  << " (" << allowed->reason << ")";
+        }
+        else
+        {
+            EXPECT_EQ (d.pixels, 0) << name << ": " << (d.pixels < 0 ? "size differs" : "pixels differ")
+                                    << " (by up to " << d.largest << ")";
+        }
 
-        if (differing != 0)
+        if (! matches)
         {
             const auto failed = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vqs-pixels-" + name + ".png");
             failed.deleteFile();
