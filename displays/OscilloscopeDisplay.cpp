@@ -197,9 +197,9 @@ void OscilloscopeDisplay::drawTrace (juce::Graphics& g, const float* samples, ju
     }
 
     g.setColour (colour.withAlpha (0.22f * alpha));
-    g.strokePath (trace, juce::PathStrokeType (3.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (trace, juce::PathStrokeType (3.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
     g.setColour (colour.withAlpha (alpha));
-    g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
 }
 
 void OscilloscopeDisplay::drawLabels (juce::Graphics& g, float w, float h) const
