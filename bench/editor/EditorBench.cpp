@@ -6,7 +6,8 @@
 // editor's own panel and of each module.
 //
 //   xvfb-run -a -s "-screen 0 2560x1600x24" build/test/bench/vqs_editor_bench \
-//       [--seconds 5] [--warmup 1.5] [--silence-warmup 9] [--frames 40]
+//       [--seconds 5] [--warmup 1.5] [--silence-warmup 9] [--frames 40] [--size 1100x620]
+//       [--cases asro] (a: editor with audio, s: editor on silence, r: reference window, o: offscreen)
 
 #include "editor/VornEditor.h"
 #include "processor/ModuleType.h"
@@ -136,6 +137,8 @@ namespace
     struct Options
     {
         double seconds = 5.0;
+        juce::String only;              // "1100x620" or "2400x1400" to run one size
+        juce::String cases = "asro";    // audio, silence, reference window, offscreen
         double warmup = 1.5;
         double silenceWarmup = 9.0; // the vectorscope keeps fading for 8 s after the sound stops
         int frames = 40;
@@ -235,6 +238,7 @@ namespace
                      figures.corePercent, figures.paintsPerSecond);
     }
 
+    // CPU time of the thread per paint, so that other load on the machine does not count.
     template <typename Paint>
     double millisecondsPerFrame (int w, int h, int frames, Paint&& paint)
     {
@@ -243,13 +247,13 @@ namespace
             juce::Graphics g (image);
             paint (g); // first paint builds whatever is cached
         }
-        const double start = juce::Time::getMillisecondCounterHiRes();
+        const double start = threadCpuSeconds();
         for (int i = 0; i < frames; ++i)
         {
             juce::Graphics g (image);
             paint (g);
         }
-        return (juce::Time::getMillisecondCounterHiRes() - start) / frames;
+        return 1000.0 * (threadCpuSeconds() - start) / frames;
     }
 
     // Feeds one second of audio and runs every display's tick, so that the pictures are full.
@@ -323,6 +327,8 @@ namespace
             if (name == "--seconds")     o.seconds = value.getDoubleValue();
             else if (name == "--warmup") o.warmup = value.getDoubleValue();
             else if (name == "--silence-warmup") o.silenceWarmup = value.getDoubleValue();
+            else if (name == "--size")   o.only = value;
+            else if (name == "--cases")  o.cases = value;
             else if (name == "--frames") o.frames = juce::jmax (1, value.getIntValue());
         }
         return o;
@@ -339,11 +345,13 @@ int main (int argc, char** argv)
     std::printf ("editor drawing, %.1f s per window case after %.1f s of warm-up\n", options.seconds, options.warmup);
     for (auto [w, h] : { std::pair<int, int> { 1100, 620 }, { 2400, 1400 } })
     {
+        if (options.only.isNotEmpty() && options.only != juce::String (w) + "x" + juce::String (h))
+            continue;
         std::printf ("%d x %d\n", w, h);
-        runEditorWindow (w, h, false, options);
-        runEditorWindow (w, h, true, options);
-        runReferenceWindow (w, h, options);
-        runOffscreen (w, h, options);
+        if (options.cases.containsChar ('a')) runEditorWindow (w, h, false, options);
+        if (options.cases.containsChar ('s')) runEditorWindow (w, h, true, options);
+        if (options.cases.containsChar ('r')) runReferenceWindow (w, h, options);
+        if (options.cases.containsChar ('o')) runOffscreen (w, h, options);
     }
     return 0;
 }
