@@ -10,6 +10,7 @@
 #include "editor/VornEditor.h"
 #include "processor/ModuleType.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/EditorTimer.h"
 #include "support/MusicLikeSignal.h"
 #include "support/SyntheticMouse.h"
 
@@ -36,13 +37,6 @@ namespace
     {
         const char* dir = std::getenv ("VQS_WRITE_PIXEL_REFERENCES");
         return dir != nullptr ? juce::String (dir) : juce::String();
-    }
-
-    // The editor's timer is a private base of the editor; a C-style cast is the one
-    // conversion that reaches it from outside, so the test ticks exactly what the timer would.
-    void tickEditor (VornEditor& editor)
-    {
-        ((juce::Timer&) editor).timerCallback();
     }
 
     void tickModules (VornEditor& editor, int tick)
