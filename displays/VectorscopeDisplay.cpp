@@ -78,7 +78,8 @@ bool VectorscopeDisplay::refresh()
     if (getWidth() >= 10 && getHeight() >= 10)
     {
         prepareImage();
-        phosphorImage.multiplyAllAlphas (persistence);
+        // Outside the circle the image stays transparent: nothing there to fade.
+        phosphorImage.getClippedImage (inkArea (geometry())).multiplyAllAlphas (persistence);
         drawBatchIntoImage();
     }
 
@@ -172,6 +173,7 @@ void VectorscopeDisplay::mouseWheelMove (const juce::MouseEvent&, const juce::Mo
 void VectorscopeDisplay::resized()
 {
     imageValid = false;
+    graticuleImage = {};
     lineButton.setBounds (getWidth() - 32, 2, 30, 12);
 }
 
@@ -204,10 +206,15 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
     const auto geo = geometry();
 
-    drawGraticule (g, geo);
+    if (graticuleImage.getWidth() != getWidth() || graticuleImage.getHeight() != getHeight())
+        graticuleImage = renderGraticule (geo);
+    g.drawImageAt (graticuleImage, 0, 0);
 
     if (imageValid && phosphorImage.isValid())
-        g.drawImageAt (phosphorImage, 0, 0);
+    {
+        const auto area = inkArea (geo).getIntersection (phosphorImage.getBounds());
+        g.drawImageAt (phosphorImage.getClippedImage (area), area.getX(), area.getY());
+    }
 
     drawCorrelationMeter (g, geo, h);
 
@@ -220,6 +227,28 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
     g.setColour (withAlphaByte (Palette::caption, 97));
     g.drawText (juce::String ((double) persistence, 2), juce::Rectangle<float> (4.0f, h - 12.0f, 30.0f, 9.0f),
                 juce::Justification::left, true);
+}
+
+// Every point lies on or inside the circle of radius rad; a segment or dot drawn there
+// reaches at most a few pixels beyond it.
+juce::Rectangle<int> VectorscopeDisplay::inkArea (const Geometry& geo) const
+{
+    const float reach = geo.rad + 4.0f;
+    return juce::Rectangle<float> (geo.cx - reach, geo.cy - reach, 2.0f * reach, 2.0f * reach)
+               .getSmallestIntegerContainer()
+               .getIntersection (getLocalBounds());
+}
+
+// The graticule changes only with the size: rendered in ARGB, as a paint draws it, and kept
+// as an RGB copy (it is opaque), which is copied without blending.
+juce::Image VectorscopeDisplay::renderGraticule (const Geometry& geo) const
+{
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        drawGraticule (g, geo);
+    }
+    return image.convertedToFormat (juce::Image::RGB);
 }
 
 void VectorscopeDisplay::drawGraticule (juce::Graphics& g, const Geometry& geo) const
