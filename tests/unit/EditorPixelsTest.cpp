@@ -119,6 +119,9 @@ namespace
         { "module2-", 3000, 72,
           "oscilloscope traces stroked with mitred instead of curved joints (at less than a pixel per "
           "segment the outline differs only in the anti-aliased fringe of the traces)" },
+        { "module1-", 4000, 110,
+          "vectorscope: the graticule comes from an image, so the phosphor picture is no longer drawn "
+          "at the opacity the last caption left behind (alpha 140), but at full opacity" },
     };
 
     const AllowedDifference* allowedDifferenceFor (const juce::String& name)
