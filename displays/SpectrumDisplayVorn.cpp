@@ -475,6 +475,8 @@ void SpectrumDisplayVorn::drawBackgroundImage()
     {
         juce::Graphics g (image);
         drawBackground (g);
+        // Nothing else is drawn in the label strip, so the labels go with the background.
+        paintLabels (g);
     }
     backgroundImage = image.convertedToFormat (juce::Image::RGB);
 }
@@ -582,7 +584,6 @@ void SpectrumDisplayVorn::paint (juce::Graphics& g)
     paintOverLeds (g);
     paintAudition (g);
     paintFrame (g);
-    paintLabels (g);
     paintHover (g);
 }
 
