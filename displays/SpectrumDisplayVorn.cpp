@@ -403,6 +403,7 @@ void SpectrumDisplayVorn::renderBackground()
     drawBackgroundImage();
     drawStrips();
     drawBarColumns();
+    drawBarsOverBackground();
 
     tooltipBand = -1;
     backgroundValid = true;
@@ -557,6 +558,26 @@ void SpectrumDisplayVorn::drawBarColumns()
     barColumnsSide = repeat (barStripSide);
 }
 
+// The background with every bar drawn to full height over it, blended exactly as paint blends
+// a bar. A bar drawn straight onto the background is then a plain copy of a part of it, as
+// long as no two bands share a pixel column.
+void SpectrumDisplayVorn::drawBarsOverBackground()
+{
+    barsCopyable = true;
+    for (int i = 0; i + 1 < numBands; ++i)
+        if (std::ceil (bands[i].x + bands[i].width) > (float) trunc (bands[i + 1].x))
+            barsCopyable = false;
+
+    auto image = backgroundImage.convertedToFormat (juce::Image::ARGB);
+    {
+        juce::Graphics g (image);
+        const int rows = barColumnsMid.getHeight();
+        for (int i = 0; i < numBands; ++i)
+            copyColumns (g, barColumnsMid, 0, trunc (bands[i].x), trunc (plotTop), trunc (bands[i].width), rows);
+    }
+    barsOverBackground = image.convertedToFormat (juce::Image::RGB);
+}
+
 //==============================================================================
 void SpectrumDisplayVorn::paint (juce::Graphics& g)
 {
@@ -574,6 +595,7 @@ void SpectrumDisplayVorn::paint (juce::Graphics& g)
         g.fillAll (displayBackground);
 
     paintModeLabel (g);
+    g.setOpacity (1.0f); // the bars are drawn at full opacity, not at the label colour's alpha
 
     litLedRects.clear(); // keeps its storage
     unlitLedRects.clear(); // keeps its storage
@@ -585,6 +607,15 @@ void SpectrumDisplayVorn::paint (juce::Graphics& g)
     paintAudition (g);
     paintFrame (g);
     paintHover (g);
+}
+
+// Where the mode label may have ink (with a margin for anti-aliasing); the bars cover it.
+juce::Rectangle<int> SpectrumDisplayVorn::modeLabelArea() const
+{
+    if (analysisMode < AnalysisModeFlags::midFlag || analysisMode > (AnalysisModeFlags::midFlag | AnalysisModeFlags::sideFlag))
+        return {};
+    const int height = trunc (DspMath::clampTo (0.06f * plotH, 8.0f, 11.0f)) + 2;
+    return juce::Rectangle<int> (trunc (plotX) + 2, 24, 68, height).expanded (2);
 }
 
 void SpectrumDisplayVorn::paintModeLabel (juce::Graphics& g) const
@@ -627,7 +658,12 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
     const float barH = yBottom - y;
     if (barH > 0.5f)
     {
-        copyColumns (g, barColumnsMid, trunc (y - plotTop), trunc (bx), trunc (y), trunc (bw), trunc (barH));
+        const juce::Rectangle<int> bar (trunc (bx), trunc (y), trunc (bw), trunc (barH));
+        if (barsCopyable && backgroundReady && ! bar.intersects (modeLabelArea()))
+            g.drawImage (barsOverBackground, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(),
+                         bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
+        else
+            copyColumns (g, barColumnsMid, trunc (y - plotTop), bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
         g.setColour (levelColour (lv));
         g.fillRect (juce::Rectangle<float> (bx, y, bw, 1.5f));
 
