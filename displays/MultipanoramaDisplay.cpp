@@ -175,6 +175,20 @@ void MultipanoramaDisplay::mouseDown (const juce::MouseEvent& e) { mouseAudition
 void MultipanoramaDisplay::mouseUp (const juce::MouseEvent& e) { mouseAudition.mouseUp (e); }
 
 //==============================================================================
+// The background with the scale lies under everything else and changes only with the size:
+// rendered in ARGB, as a paint draws it, and kept as an RGB copy (it is opaque), which is
+// copied without blending.
+juce::Image MultipanoramaDisplay::renderScale (const Geometry& geo) const
+{
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.fillAll (displayBackground);
+        paintScale (g, geo);
+    }
+    return image.convertedToFormat (juce::Image::RGB);
+}
+
 void MultipanoramaDisplay::paint (juce::Graphics& g)
 {
     const int w = getWidth();
@@ -185,8 +199,9 @@ void MultipanoramaDisplay::paint (juce::Graphics& g)
     const auto geo = geometry();
     const auto bands = BandAxis::bandsFor (processor.getNumBands());
 
-    g.fillAll (displayBackground);
-    paintScale (g, geo);
+    if (scaleImage.getWidth() != w || scaleImage.getHeight() != h)
+        scaleImage = renderScale (geo);
+    g.drawImageAt (scaleImage, 0, 0);
 
     const int auditionBand = mouseAudition.getAuditionBand();
     if (auditionBand >= 0 && auditionBand < bands.count)
