@@ -1,10 +1,12 @@
 #include "LoudnessPanel.h"
 
+#include "TextWidth.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 #include "processor/VornAudioProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -15,6 +17,7 @@ namespace
     constexpr float smallestRangeShown = 0.05f;
     constexpr float headerHeight = 15.0f;
     constexpr float blockTop = 17.0f;
+    constexpr float unitRowHeight = 11.0f;
 
     const juce::Colour hotColour { 0xFFFF1500 };
     const juce::Colour warmColour { 0xFFFFD200 };
@@ -147,30 +150,73 @@ void LoudnessPanel::drawIntegratedBlock (juce::Graphics& g, float width, float b
     g.setColour (withAlphaByte (Palette::outline, 102));
     g.drawLine (0.0f, bigH + blockTop, width, bigH + blockTop, 0.5f);
 
-    g.setFont (uiTypeface (DspMath::clampTo (bigH * 0.28f, 8.0f, 11.0f)));
+    const float captionH = DspMath::clampTo (bigH * 0.28f, 8.0f, 11.0f);
+    g.setFont (uiTypeface (captionH));
     g.setColour (withAlphaByte (Palette::caption, 140));
     drawTextIn (g, "INTEGRATED", juce::Rectangle<float> (2.0f, 19.0f, width - 4.0f, 11.0f), juce::Justification::left);
+    const float captionBottom = 19.0f + (11.0f + captionH) / 2.0f;
+
+    drawIntegratedValue (g, width, bigH, captionBottom);
+}
+
+// The value in large digits, right-aligned, with the unit "LUFS" under it. Where the unit's
+// row would reach into the digits, the digits move up just clear of it. Where the block is too
+// low for caption, digits and unit one above the other, the unit stands right of the digits
+// on their baseline instead.
+void LoudnessPanel::drawIntegratedValue (juce::Graphics& g, float width, float bigH, float captionBottom) const
+{
+    const auto colour = loudnessColour (integratedDisplay);
+    const int right = truncated (width) - 3;
 
     const float valueH = DspMath::clampTo (bigH * 0.52f, 16.0f, 26.0f);
-    const int right = truncated (width) - 3;
-    g.setFont (uiTypeface (valueH));
-    g.setColour (colour);
-    drawTextIn (g, formatLufs (integratedDisplay),
-                juce::Rectangle<int> (0, truncated (blockTop + bigH * 0.32f), right, truncated (valueH + 2.0f)),
-                juce::Justification::centredRight);
+    const auto valueFont = uiTypeface (valueH);
+    const int valueBoxH = truncated (valueH + 2.0f);
+    const float valueInset = ((float) valueBoxH - valueH) / 2.0f;
+    int valueTop = truncated (blockTop + bigH * 0.32f);
 
-    g.setFont (uiTypeface (DspMath::clampTo (bigH * 0.22f, 7.0f, 9.0f)));
+    const float unitH = DspMath::clampTo (bigH * 0.22f, 7.0f, 9.0f);
+    const auto unitFont = uiTypeface (unitH);
+    const int unitTop = truncated (bigH + 4.0f);
+    const float unitFontTop = (float) unitTop + (unitRowHeight - unitH) / 2.0f;
+    const juce::String unit ("LUFS");
+    const juce::String value = formatLufs (integratedDisplay);
+
+    if (captionBottom + valueH <= unitFontTop)
+    {
+        valueTop = std::min (valueTop, (int) std::floor (unitFontTop - valueInset - valueH));
+
+        g.setFont (valueFont);
+        g.setColour (colour);
+        drawTextIn (g, value, juce::Rectangle<int> (0, valueTop, right, valueBoxH), juce::Justification::centredRight);
+
+        g.setFont (unitFont);
+        g.setColour (colour.withAlpha (0.6f));
+        drawTextIn (g, unit, juce::Rectangle<int> (0, unitTop, right, (int) unitRowHeight), juce::Justification::centredRight);
+        return;
+    }
+
+    valueTop = std::max (valueTop, (int) std::ceil (captionBottom - valueInset));
+    const int unitW = (int) std::ceil (TextWidth::of (unitFont, unit));
+    const int unitGap = (int) std::ceil (0.4f * unitH);
+
+    g.setFont (valueFont);
+    g.setColour (colour);
+    drawTextIn (g, value, juce::Rectangle<int> (0, valueTop, right - unitW - unitGap, valueBoxH), juce::Justification::centredRight);
+
+    const float baseline = (float) valueTop + valueInset + valueFont.getAscent();
+    g.setFont (unitFont);
     g.setColour (colour.withAlpha (0.6f));
-    drawTextIn (g, "LUFS", juce::Rectangle<int> (0, truncated (bigH + 4.0f), right, 11), juce::Justification::centredRight);
+    drawTextIn (g, unit, juce::Rectangle<float> (0.0f, baseline - unitFont.getAscent(), (float) right, unitH),
+                juce::Justification::centredRight);
 }
 
 void LoudnessPanel::drawRows (juce::Graphics& g, float width, float height, float bigH) const
 {
     RowCursor row {};
     row.y = bigH + 21.0f;
-    row.rowH = std::max ((height - row.y - 4.0f) / 5.0f, 10.0f);
+    row.rowH = rowHeightFor (height, row.y);
     row.captionW = DspMath::clampTo (width * 0.35f, 22.0f, 36.0f);
-    row.fontH = DspMath::clampTo (row.rowH * 0.72f, 8.0f, 11.0f);
+    row.fontH = rowFontHeight (row.rowH);
 
     drawRow (g, row, width, "M", formatLufs (momentarySmoothed) + " LUFS", loudnessColour (momentarySmoothed));
     drawRow (g, row, width, "S", formatLufs (shortTermSmoothed) + " LUFS", loudnessColour (shortTermSmoothed));
@@ -179,6 +225,26 @@ void LoudnessPanel::drawRows (juce::Graphics& g, float width, float height, floa
     drawDivider (g, row, width);
     drawRow (g, row, width, "TP L", formatLufs (truePeakL) + " dB", truePeakColour (truePeakL));
     drawRow (g, row, width, "TP R", formatLufs (truePeakR) + " dB", truePeakColour (truePeakR));
+}
+
+float LoudnessPanel::rowFontHeight (float rowH) noexcept
+{
+    return DspMath::clampTo (rowH * 0.72f, 8.0f, 11.0f);
+}
+
+// Five rows share the height below the block; the last row's box may end below the edge as
+// long as its text, centred in it, stays above the frame. Where it would not, the rows shrink
+// so that all five boxes and the dividers fit.
+float LoudnessPanel::rowHeightFor (float height, float firstRowY) noexcept
+{
+    const float rowH = std::max ((height - firstRowY - 4.0f) / 5.0f, 10.0f);
+    const float lastRowTop = firstRowY + 4.0f * (rowH + 1.0f) + 6.0f;
+    const float lastTextBottom = lastRowTop + (rowH + rowFontHeight (rowH)) / 2.0f;
+
+    if (lastTextBottom <= height - 1.0f)
+        return rowH;
+
+    return std::max ((height - firstRowY - 11.0f) / 5.0f, 10.0f);
 }
 
 void LoudnessPanel::drawRow (juce::Graphics& g, RowCursor& row, float width, const juce::String& caption,

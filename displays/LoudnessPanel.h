@@ -59,10 +59,13 @@ private:
 
     void drawHeader (juce::Graphics& g, float width) const;
     void drawIntegratedBlock (juce::Graphics& g, float width, float bigH) const;
+    void drawIntegratedValue (juce::Graphics& g, float width, float bigH, float captionBottom) const;
     void drawRows (juce::Graphics& g, float width, float height, float bigH) const;
     void drawRow (juce::Graphics& g, RowCursor& row, float width, const juce::String& caption,
                   const juce::String& text, juce::Colour colour) const;
     void drawDivider (juce::Graphics& g, RowCursor& row, float width) const;
+    static float rowFontHeight (float rowH) noexcept;
+    static float rowHeightFor (float height, float firstRowY) noexcept;
 
     VornAudioProcessor* audioProcessor;
     Picture shown; // what the last repaint asked for

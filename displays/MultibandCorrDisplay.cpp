@@ -98,9 +98,16 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
     const float centreY = plotTop + halfHeight;
     const auto bands = BandAxis::bandsFor (audioProcessor.getNumBands());
 
+    // The first paint at a size draws the scale itself and keeps a copy for the next.
     if (scaleImage.getWidth() != w || scaleImage.getHeight() != h)
+    {
+        paintScaleLayer (g, centreY, halfHeight, plotH);
         scaleImage = renderScale (centreY, halfHeight, plotH);
-    g.drawImageAt (scaleImage, 0, 0);
+    }
+    else
+    {
+        g.drawImageAt (scaleImage, 0, 0);
+    }
 
     // Each band spans from the geometric mean with its lower neighbour to that with its upper
     // one; the outermost edges mirror their inner neighbours.
@@ -156,11 +163,16 @@ juce::Image MultibandCorrDisplay::renderScale (float centreY, float halfHeight, 
     juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
     {
         juce::Graphics g (image);
-        g.fillAll (displayBackground);
-        paintScale (g, centreY, halfHeight, plotH);
-        paintTitles (g);
+        paintScaleLayer (g, centreY, halfHeight, plotH);
     }
     return image.convertedToFormat (juce::Image::RGB);
+}
+
+void MultibandCorrDisplay::paintScaleLayer (juce::Graphics& g, float centreY, float halfHeight, float plotH) const
+{
+    g.fillAll (displayBackground);
+    paintScale (g, centreY, halfHeight, plotH);
+    paintTitles (g);
 }
 
 void MultibandCorrDisplay::paintScale (juce::Graphics& g, float centreY, float halfHeight, float plotH) const

@@ -52,6 +52,7 @@ private:
     void paintTitles (juce::Graphics& g) const;
     void paintMinusSign (juce::Graphics& g) const;
     juce::Image renderScale (float centreY, float halfHeight, float plotH) const;
+    void paintScaleLayer (juce::Graphics& g, float centreY, float halfHeight, float plotH) const;
 
     VornAudioProcessor& audioProcessor;
     float rawCorrelations[BandLayout::maxBands] {};

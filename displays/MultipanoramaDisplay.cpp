@@ -183,10 +183,15 @@ juce::Image MultipanoramaDisplay::renderScale (const Geometry& geo) const
     juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
     {
         juce::Graphics g (image);
-        g.fillAll (displayBackground);
-        paintScale (g, geo);
+        paintScaleLayer (g, geo);
     }
     return image.convertedToFormat (juce::Image::RGB);
+}
+
+void MultipanoramaDisplay::paintScaleLayer (juce::Graphics& g, const Geometry& geo) const
+{
+    g.fillAll (displayBackground);
+    paintScale (g, geo);
 }
 
 void MultipanoramaDisplay::paint (juce::Graphics& g)
@@ -199,9 +204,16 @@ void MultipanoramaDisplay::paint (juce::Graphics& g)
     const auto geo = geometry();
     const auto bands = BandAxis::bandsFor (processor.getNumBands());
 
+    // The first paint at a size draws the scale itself and keeps a copy for the next.
     if (scaleImage.getWidth() != w || scaleImage.getHeight() != h)
+    {
+        paintScaleLayer (g, geo);
         scaleImage = renderScale (geo);
-    g.drawImageAt (scaleImage, 0, 0);
+    }
+    else
+    {
+        g.drawImageAt (scaleImage, 0, 0);
+    }
 
     const int auditionBand = mouseAudition.getAuditionBand();
     if (auditionBand >= 0 && auditionBand < bands.count)
@@ -256,9 +268,10 @@ void MultipanoramaDisplay::paintScale (juce::Graphics& g, const Geometry& geo) c
     g.drawLine (left, geo.centreY + quarter, right, geo.centreY + quarter, 0.5f);
 
     // Percentages of balance: the upper half of the scale is the left side, the lower the right.
+    // They start just clear of the dot that the top band draws on the plot's right edge.
     g.setFont (uiTypeface (7.5f));
     g.setColour (withAlphaByte (Palette::caption, 115));
-    const float labelX = (float) (int) right + 2.0f;
+    const float labelX = (float) (int) (right + geo.dotSize / 2.0f) + 2.0f;
     const auto label = [&] (const char* text, float y) { drawText (g, text, labelX, y, 30.0f, 9.0f, juce::Justification::left); };
     label ("100", 13.0f);
     label ("50", (float) ((int) (geo.centreY - quarter) - 5));
@@ -267,9 +280,10 @@ void MultipanoramaDisplay::paintScale (juce::Graphics& g, const Geometry& geo) c
     label ("100", (float) ((int) bottom - 5));
 }
 
+// The side labels end just clear of the dot that the lowest band draws on the plot's left edge.
 void MultipanoramaDisplay::paintSideLabels (juce::Graphics& g, const Geometry& geo) const
 {
-    const float width = (float) (int) geo.plotX;
+    const float width = (float) (int) (geo.plotX - geo.dotSize / 2.0f) - 1.0f;
     g.setFont (uiTypeface (8.0f));
     g.setColour (withAlphaByte (leftLabel, 178));
     drawText (g, "L", 0.0f, 12.0f, width, 10.0f, juce::Justification::centredRight);

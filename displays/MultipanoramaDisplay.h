@@ -54,6 +54,7 @@ private:
     bool anyBandSounding (int count) const noexcept;
     void drawBands();
     juce::Image renderScale (const Geometry& geo) const;
+    void paintScaleLayer (juce::Graphics& g, const Geometry& geo) const;
     void paintScale (juce::Graphics& g, const Geometry& geo) const;
     void paintSideLabels (juce::Graphics& g, const Geometry& geo) const;
 

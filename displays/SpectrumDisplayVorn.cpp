@@ -111,7 +111,8 @@ namespace
 //==============================================================================
 SpectrumDisplayVorn::SpectrumDisplayVorn (VornAudioProcessor& processor)
     : labelFont (uiTypeface (8.0f)),
-      audioProcessor (&processor)
+      audioProcessor (&processor),
+      shownSettings (currentSettings())
 {
     setOpaque (true); // paint covers the whole area
     clearLevels();
@@ -230,6 +231,7 @@ void SpectrumDisplayVorn::timerCallback()
 
     anyOverLed = std::any_of (overLeds, overLeds + numBands, [] (bool lit) { return lit; });
 
+    changed = followShownSettings() || changed;
     if (changed)
         repaint();
 
@@ -243,6 +245,17 @@ void SpectrumDisplayVorn::timerCallback()
         tooltipRefresh = true;
         repaint();
     }
+}
+
+// A control change (range, band count, MID/SIDE, peak hold) shows at the next tick even when
+// no level moves.
+bool SpectrumDisplayVorn::followShownSettings() noexcept
+{
+    const auto settings = currentSettings();
+    if (settings == shownSettings)
+        return false;
+    shownSettings = settings;
+    return true;
 }
 
 //==============================================================================

@@ -130,7 +130,28 @@ public:
     juce::RectangleList<float> litLedRects, unlitLedRects;
 
 private:
+    // The settings that change the picture without moving a level: range, band count, mode
+    // and peak hold. The tick repaints when they differ from what it last asked to show.
+    struct ShownSettings
+    {
+        float rangeDb;
+        int numBands;
+        int analysisMode;
+        bool peakHoldEnabled;
+
+        bool operator== (const ShownSettings& other) const noexcept
+        {
+            return rangeDb == other.rangeDb && numBands == other.numBands
+                && analysisMode == other.analysisMode && peakHoldEnabled == other.peakHoldEnabled;
+        }
+        bool operator!= (const ShownSettings& other) const noexcept { return ! (*this == other); }
+    };
+
+    ShownSettings currentSettings() const noexcept { return { rangeDb, numBands, analysisMode, peakHoldEnabled }; }
+    bool followShownSettings() noexcept;
+
     VornAudioProcessor* audioProcessor;
+    ShownSettings shownSettings;
 
     void clearLevels();
     void setAudition (int band);

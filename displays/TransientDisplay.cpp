@@ -1,5 +1,6 @@
 #include "TransientDisplay.h"
 
+#include "TextWidth.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 
@@ -14,8 +15,8 @@ namespace
     constexpr float silenceDb = -120.0f;
     constexpr float emptyBelowDb = -119.0f;
     constexpr float repaintThresholdDb = 0.01f;
-    constexpr float defaultThresholdDb = -18.0f;
     constexpr int columnAlpha = 191;
+    constexpr int scaleDb[] = { 0, -12, -24, -36, -48 };
     const juce::Colour thresholdColour { 0x99FFD200 };
 }
 
@@ -42,13 +43,11 @@ void TransientDisplay::timerCallback()
 bool TransientDisplay::refresh()
 {
     audioProcessor->getPeakHistory (history);
-    thresholdDb = readThreshold();
 
-    if (shownValid && ! historyMovedSinceShown() && thresholdDb == shownThresholdDb)
+    if (shownValid && ! historyMovedSinceShown())
         return false;
 
     std::copy (std::begin (history), std::end (history), std::begin (shownHistory));
-    shownThresholdDb = thresholdDb;
     shownValid = true;
     repaint();
     return true;
@@ -63,12 +62,6 @@ bool TransientDisplay::historyMovedSinceShown() const noexcept
             return true;
 
     return false;
-}
-
-float TransientDisplay::readThreshold() const noexcept
-{
-    const float thr = audioProcessor->transientThr.load (std::memory_order_relaxed);
-    return std::isfinite (thr) ? thr : defaultThresholdDb;
 }
 
 //==============================================================================
@@ -118,7 +111,7 @@ void TransientDisplay::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
 
     g.fillAll (displayBackground);
-    drawScale (g, w, h);
+    drawScaleLines (g, w, h);
     drawThreshold (g, w, h);
 
     if (getWidth() >= historySize)
@@ -126,20 +119,29 @@ void TransientDisplay::paint (juce::Graphics& g)
     else
         drawFittedColumns (g, getWidth(), h);
 
+    drawScaleLabels (g, h);
     drawLabels (g, w, h);
 }
 
-void TransientDisplay::drawScale (juce::Graphics& g, float w, float h) const
+void TransientDisplay::drawScaleLines (juce::Graphics& g, float w, float h) const
 {
-    g.setFont (uiTypeface (7.0f));
-
-    for (const int db : { 0, -12, -24, -36, -48 })
+    for (const int db : scaleDb)
     {
         const float y = decibelsToY ((float) db, h);
         g.setColour (db == 0 ? Palette::gridMajor : Palette::gridMinor);
         g.drawLine (0.0f, y, w, y, 0.5f);
+    }
+}
 
-        g.setColour (withAlphaByte (Palette::caption, 102));
+// The labels go over the columns, so a steady signal cannot hide the scale.
+void TransientDisplay::drawScaleLabels (juce::Graphics& g, float h) const
+{
+    g.setFont (uiTypeface (7.0f));
+    g.setColour (withAlphaByte (Palette::caption, 102));
+
+    for (const int db : scaleDb)
+    {
+        const float y = decibelsToY ((float) db, h);
         g.drawText (juce::String (db), juce::Rectangle<float> (2.0f, (float) ((int) y - 7), 24.0f, 10.0f),
                     juce::Justification::left, true);
     }
@@ -200,20 +202,28 @@ void TransientDisplay::drawLabels (juce::Graphics& g, float w, float h) const
     g.setColour (Palette::outline);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 1.0f);
 
-    g.setFont (uiTypeface (8.0f));
+    const auto font = uiTypeface (8.0f);
+    const juce::String title ("TRANSIENT");
+    g.setFont (font);
     g.setColour (withAlphaByte (Palette::caption, 128));
-    g.drawText ("TRANSIENT", juce::Rectangle<float> (4.0f, 4.0f, 80.0f, 10.0f), juce::Justification::left, true);
+    g.drawText (title, juce::Rectangle<float> (4.0f, 4.0f, 80.0f, 10.0f), juce::Justification::left, true);
+
+    // The listen state stands right-aligned on the title's row; where the component is too
+    // narrow for both, it goes to the strip below the plot instead.
+    const auto stateText = listening ? juce::String ("LISTEN") : juce::String ("click = listen");
+    const float titleRight = 4.0f + TextWidth::of (font, title);
+    const float stateLeft = w - 4.0f - TextWidth::of (font, stateText);
+    const float y = stateLeft - titleRight >= 4.0f ? 4.0f : h - 12.0f;
 
     if (listening)
     {
         g.setColour (Palette::accent);
         g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 2.0f);
-        g.drawText ("LISTEN", juce::Rectangle<float> (w - 58.0f, 4.0f, 54.0f, 10.0f), juce::Justification::right, true);
+        g.drawText (stateText, juce::Rectangle<float> (w - 58.0f, y, 54.0f, 10.0f), juce::Justification::right, true);
     }
     else
     {
         g.setColour (withAlphaByte (Palette::caption, 76));
-        g.drawText ("click = listen", juce::Rectangle<float> (w - 86.0f, 4.0f, 82.0f, 10.0f),
-                    juce::Justification::right, true);
+        g.drawText (stateText, juce::Rectangle<float> (w - 86.0f, y, 82.0f, 10.0f), juce::Justification::right, true);
     }
 }

@@ -23,12 +23,14 @@ public:
 
     void timerCallback() override;
 
-    // One timer tick: fetches the newest history and the threshold, and asks for a repaint
-    // when the picture has moved. Returns whether it asked.
+    // One timer tick: fetches the newest history and asks for a repaint when the picture has
+    // moved. Returns whether it asked.
     bool refresh();
 
     bool isListening() const noexcept { return listening; }
-    float getThresholdDb() const noexcept { return thresholdDb; }
+    // The threshold line's level: a fixed mark of the display. The processor's saved
+    // transientThr is only stored and saved again; nothing here reads it.
+    static constexpr float thresholdDb = -18.0f;
 
     // y of a level for a component of the given height: 0 dB at the plot top (18), -60 dB
     // and below at the plot bottom (height - 14).
@@ -37,9 +39,9 @@ public:
 private:
     void setListening (bool shouldListen);
     bool historyMovedSinceShown() const noexcept;
-    float readThreshold() const noexcept;
 
-    void drawScale (juce::Graphics& g, float w, float h) const;
+    void drawScaleLines (juce::Graphics& g, float w, float h) const;
+    void drawScaleLabels (juce::Graphics& g, float h) const;
     void drawThreshold (juce::Graphics& g, float w, float h) const;
     void drawColumns (juce::Graphics& g, float w, float h) const;
     void drawFittedColumns (juce::Graphics& g, int width, float h) const;
@@ -48,12 +50,10 @@ private:
 
     VornAudioProcessor* audioProcessor;
     float history[historySize];
-    float thresholdDb = -18.0f;
     bool listening = false;
 
-    // The history and threshold as they were when the last repaint was asked for.
+    // The history as it was when the last repaint was asked for.
     float shownHistory[historySize];
-    float shownThresholdDb = -18.0f;
     bool shownValid = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransientDisplay)

@@ -1,5 +1,6 @@
 #include "VectorscopeDisplay.h"
 
+#include "TextWidth.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 
@@ -206,13 +207,23 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
     const auto geo = geometry();
 
+    // The first paint at a size draws the graticule itself and keeps a copy for the next.
     if (graticuleImage.getWidth() != getWidth() || graticuleImage.getHeight() != getHeight())
+    {
+        drawGraticule (g, geo);
         graticuleImage = renderGraticule (geo);
-    g.drawImageAt (graticuleImage, 0, 0);
+    }
+    else
+    {
+        g.drawImageAt (graticuleImage, 0, 0);
+    }
 
+    // An image is drawn at the opacity of the current colour; the phosphor carries its own
+    // alphas.
     if (imageValid && phosphorImage.isValid())
     {
         const auto area = inkArea (geo).getIntersection (phosphorImage.getBounds());
+        g.setOpacity (1.0f);
         g.drawImageAt (phosphorImage.getClippedImage (area), area.getX(), area.getY());
     }
 
@@ -221,12 +232,37 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
     g.setColour (Palette::outline);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 1.0f);
 
-    g.setFont (uiTypeface (8.0f));
+    const auto font = uiTypeface (8.0f);
+    g.setFont (font);
     g.setColour (withAlphaByte (Palette::caption, 128));
     g.drawText ("VECTOR", juce::Rectangle<float> (4.0f, 4.0f, 60.0f, 10.0f), juce::Justification::left, true);
+
+    // The persistence sits in the lower-left corner. Where the correlation meter reaches so
+    // far left that "ρ" would run into it (narrow components), it moves up one row, level
+    // with the correlation value.
+    const auto text = juce::String ((double) persistence, 2);
+    const float clearOfMeter = correlationSymbolLeft (geo) - 3.0f;
+    const float y = 4.0f + TextWidth::of (font, text) <= clearOfMeter ? h - 12.0f : correlationValueTop (h);
     g.setColour (withAlphaByte (Palette::caption, 97));
-    g.drawText (juce::String ((double) persistence, 2), juce::Rectangle<float> (4.0f, h - 12.0f, 30.0f, 9.0f),
-                juce::Justification::left, true);
+    g.drawText (text, juce::Rectangle<float> (4.0f, y, 30.0f, 9.0f), juce::Justification::left, true);
+}
+
+// Where "ρ" begins, left of the correlation track, right-justified in a 12 px box that ends
+// 2 px before the track.
+float VectorscopeDisplay::correlationSymbolLeft (const Geometry& geo)
+{
+    const float mx = geo.cx - 0.8f * geo.rad;
+    return (float) ((int) mx - 2) - TextWidth::of (uiTypeface (7.5f), correlationSymbol());
+}
+
+float VectorscopeDisplay::correlationValueTop (float h) noexcept
+{
+    return (float) ((int) (h - 7.5f) - 10);
+}
+
+juce::String VectorscopeDisplay::correlationSymbol()
+{
+    return juce::String (juce::CharPointer_UTF8 ("\xcf\x81"));
 }
 
 // Every point lies on or inside the circle of radius rad; a segment or dot drawn there
@@ -305,13 +341,13 @@ void VectorscopeDisplay::drawCorrelationMeter (juce::Graphics& g, const Geometry
     g.setColour (withAlphaByte (Palette::gridMajor, 115));
     g.drawLine (mx + mw / 2.0f, my, mx + mw / 2.0f, my + 2.5f, 0.5f);
 
+    // "ρ" stands level with the track, high enough that its tail clears the bottom edge.
     g.setFont (uiTypeface (7.5f));
     g.setColour (withAlphaByte (Palette::caption, 89));
-    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xcf\x81")),
-                juce::Rectangle<float> ((float) ((int) mx - 14), (float) ((int) my - 1), 12.0f, 9.0f),
+    g.drawText (correlationSymbol(), juce::Rectangle<float> ((float) ((int) mx - 14), (float) ((int) my - 4), 12.0f, 9.0f),
                 juce::Justification::right, true);
     g.setColour (withAlphaByte (marker, 178));
     g.drawText (correlationText (correlation),
-                juce::Rectangle<float> ((float) (int) mx, (float) ((int) my - 10), (float) (int) mw, 9.0f),
+                juce::Rectangle<float> ((float) (int) mx, correlationValueTop (h), (float) (int) mw, 9.0f),
                 juce::Justification::centred, true);
 }

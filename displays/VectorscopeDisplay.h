@@ -55,6 +55,9 @@ private:
     void drawGraticule (juce::Graphics& g, const Geometry& geo) const;
     void drawCorrelationMeter (juce::Graphics& g, const Geometry& geo, float h) const;
     juce::Colour markerColour() const noexcept;
+    static float correlationSymbolLeft (const Geometry& geo);
+    static float correlationValueTop (float h) noexcept;
+    static juce::String correlationSymbol();
 
     VornAudioProcessor* audioProcessor;
     MidSidePoint points[maxPoints];

@@ -1,5 +1,6 @@
 #include "VuMeterVorn.h"
 
+#include "TextWidth.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 #include "processor/VornAudioProcessor.h"
@@ -23,6 +24,7 @@ namespace
     constexpr float centreGap = 5.0f;
     constexpr float ledTop = 6.0f;
     constexpr float ledHeight = 7.0f;
+    constexpr float captionHeight = 7.0f;
 
     const juce::Colour troughColour { 0xFF0A1A1A };
     const juce::Colour ledLitColour { 0xFFFF1010 };
@@ -82,15 +84,6 @@ namespace
     {
         if (box.getWidth() > 0.0f && box.getHeight() > 0.0f)
             g.drawText (text, box, justification, true);
-    }
-
-    float textWidth (const juce::Font& font, const juce::String& text)
-    {
-#if JUCE_MAJOR_VERSION >= 8
-        return juce::GlyphArrangement::getStringWidth (font, text);
-#else
-        return font.getStringWidthFloat (text);
-#endif
     }
 
     float truncated (float v) noexcept { return (float) (int) v; }
@@ -295,42 +288,85 @@ void VuMeterVorn::drawPeakBar (juce::Graphics& g, const Layout& l, float x, floa
 }
 
 // "L" and "R" sit under the peak bars, mirrored about the centre line; "RMS" is centred on
-// the gap between the peak bars in a box as wide as the word needs.
+// the gap between the peak bars in a box as wide as the word needs. Where the meter is so
+// narrow that "L" or "R" would crowd the word, they move outward just enough to keep a clear
+// space between them.
 void VuMeterVorn::drawCaptions (juce::Graphics& g, const Layout& l) const
 {
-    const auto font = uiTypeface (7.0f);
+    const auto font = uiTypeface (captionHeight);
     const float y = truncated (l.bottom) + 2.0f;
     g.setFont (font);
 
-    g.setColour (withAlphaByte (Palette::caption, 153));
-    drawTextIn (g, "L", { 21.0f, y, truncated (l.xPeakL + l.unit - 21.0f), 9.0f });
-    drawTextIn (g, "R", { truncated (l.xPeakR), y, truncated (l.xRmsR + l.rmsW - l.xPeakR - 18.0f), 9.0f });
-
     const juce::String rms ("RMS");
     const float centre = l.xPeakL + l.unit + centreGap / 2.0f;
-    const float boxW = std::max (centreGap, std::ceil (textWidth (font, rms)) + 4.0f);
+    const float rmsInkW = TextWidth::of (font, rms);
+    const float rmsBoxW = std::max (centreGap, std::ceil (rmsInkW) + 4.0f);
+    const float clearSpace = 0.7f * captionHeight;
+
+    auto left = captionBoxL (l);
+    const float leftInkRight = left.getCentreX() + TextWidth::of (font, "L") / 2.0f;
+    const float leftLimit = centre - rmsInkW / 2.0f - clearSpace;
+    if (leftInkRight > leftLimit)
+        left.setX (std::max (1.0f, left.getX() - (leftInkRight - leftLimit)));
+
+    auto right = captionBoxR (l);
+    const float rightInkLeft = right.getCentreX() - TextWidth::of (font, "R") / 2.0f;
+    const float rightLimit = centre + rmsInkW / 2.0f + clearSpace;
+    if (rightInkLeft < rightLimit)
+        right.setX (std::min (l.width - 1.0f - right.getWidth(), right.getX() + (rightLimit - rightInkLeft)));
+
+    g.setColour (withAlphaByte (Palette::caption, 153));
+    drawTextIn (g, "L", left);
+    drawTextIn (g, "R", right);
+
     g.setColour (withAlphaByte (Palette::accent, 140));
-    drawTextIn (g, rms, { centre - boxW / 2.0f, y, boxW, 9.0f });
+    drawTextIn (g, rms, { centre - rmsBoxW / 2.0f, y, rmsBoxW, 9.0f });
 }
 
+// Each peak read-out sits under its peak bar, from x 21 (and its mirror image on the right).
+// A value wider than that box widens it outward, up to 1 px from the edge.
 void VuMeterVorn::drawReadouts (juce::Graphics& g, const Layout& l) const
 {
     const float rowTop = truncated (l.bottom);
 
-    g.setFont (uiTypeface (11.0f));
+    const auto peakFont = uiTypeface (11.0f);
+    g.setFont (peakFont);
     const auto peakColour = [] (float clip) { return clip > 0.0f ? clipTextColour : Palette::textBright.withAlpha (0.92f); };
+    const auto neededWidth = [&] (const juce::String& text) { return std::ceil (TextWidth::of (peakFont, text)) + 2.0f; };
+
+    const auto textL = formatPeak (slowPeakL, clipL > 0.0f);
+    auto boxL = captionBoxL (l).withY (rowTop + 12.0f).withHeight (13.0f);
+    if (boxL.getWidth() < neededWidth (textL))
+        boxL.setLeft (std::max (1.0f, boxL.getRight() - neededWidth (textL)));
+
+    const auto textR = formatPeak (slowPeakR, clipR > 0.0f);
+    auto boxR = captionBoxR (l).withY (rowTop + 12.0f).withHeight (13.0f);
+    if (boxR.getWidth() < neededWidth (textR))
+        boxR.setWidth (std::min (neededWidth (textR), l.width - 1.0f - boxR.getX()));
 
     g.setColour (peakColour (clipL));
-    drawTextIn (g, formatPeak (slowPeakL, clipL > 0.0f),
-                { 21.0f, rowTop + 12.0f, truncated (l.xPeakL + l.unit - 21.0f), 13.0f });
+    drawTextIn (g, textL, boxL);
     g.setColour (peakColour (clipR));
-    drawTextIn (g, formatPeak (slowPeakR, clipR > 0.0f),
-                { truncated (l.xPeakR), rowTop + 12.0f, truncated (l.xRmsR + l.rmsW - l.xPeakR - 18.0f), 13.0f });
+    drawTextIn (g, textR, boxR);
 
-    // Each RMS read-out is its bar's column widened by 9 px on both sides.
+    // Each RMS read-out is its bar's column widened by 9 px on both sides, moved inward where
+    // that would reach past the component's edge, so the whole value shows.
     g.setFont (uiTypeface (9.5f));
     g.setColour (withAlphaByte (Palette::accent, 191));
     const float boxW = truncated (l.rmsW) + 18.0f;
-    drawTextIn (g, formatLevel (slowRmsL), { -6.0f, rowTop + 24.0f, boxW, 12.0f });
-    drawTextIn (g, formatLevel (slowRmsR), { truncated (l.xRmsR) - 9.0f, rowTop + 24.0f, boxW, 12.0f });
+    const auto insideEdges = [&] (float x) { return juce::jlimit (1.0f, std::max (1.0f, l.width - 1.0f - boxW), x); };
+    drawTextIn (g, formatLevel (slowRmsL), { insideEdges (-6.0f), rowTop + 24.0f, boxW, 12.0f });
+    drawTextIn (g, formatLevel (slowRmsR), { insideEdges (truncated (l.xRmsR) - 9.0f), rowTop + 24.0f, boxW, 12.0f });
+}
+
+// The boxes of the "L" and "R" captions: from x 21 to the left peak bar's right edge, and
+// its mirror image from the right peak bar's left edge to 21 px short of the right edge.
+juce::Rectangle<float> VuMeterVorn::captionBoxL (const Layout& l) noexcept
+{
+    return { 21.0f, truncated (l.bottom) + 2.0f, truncated (l.xPeakL + l.unit - 21.0f), 9.0f };
+}
+
+juce::Rectangle<float> VuMeterVorn::captionBoxR (const Layout& l) noexcept
+{
+    return { truncated (l.xPeakR), truncated (l.bottom) + 2.0f, truncated (l.xRmsR + l.rmsW - l.xPeakR - 18.0f), 9.0f };
 }

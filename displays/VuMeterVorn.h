@@ -72,6 +72,8 @@ private:
     void drawPeakBar (juce::Graphics& g, const Layout& l, float x, float level, float hold, bool clipLit) const;
     void drawCaptions (juce::Graphics& g, const Layout& l) const;
     void drawReadouts (juce::Graphics& g, const Layout& l) const;
+    static juce::Rectangle<float> captionBoxL (const Layout& l) noexcept;
+    static juce::Rectangle<float> captionBoxR (const Layout& l) noexcept;
 
     VornAudioProcessor* audioProcessor;
     Picture shown; // what the last repaint asked for

@@ -25,6 +25,51 @@ namespace
     {
         g.drawText (text, box, justification, true);
     }
+
+    // The rows that a line of text covers with ink when drawn vertically centred in a box
+    // (drawText centres the font's full height, ascent and descent, in the box).
+    juce::Range<float> inkRows (const juce::Font& font, const juce::String& text, float boxTop, float boxHeight)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        const auto ink = outline.getBounds();
+        const auto baseline = boxTop + 0.5f * (boxHeight - font.getHeight()) + font.getAscent();
+        return { baseline + ink.getY(), baseline + ink.getBottom() };
+    }
+
+    // Sizes shared by paint and resized.
+    float headingFontHeight (float h) { return DspMath::clampTo (0.03f * h, 9.0f, 14.0f); }
+    float noteFontHeight (float h) { return DspMath::clampTo (0.028f * h, 9.0f, 12.5f); }
+    int noteTop (int k, float h) { return (int) (((float) k * 0.042f + 0.65f) * h); }
+    juce::Rectangle<float> notesHeadingBox (int width, float h)
+    {
+        return intBox (0, (int) (0.633f * h), width, (int) (1.6f * headingFontHeight (h)));
+    }
+
+    constexpr float screwInset = 11.0f;
+    constexpr float inkGap = 2.0f;       // between texts (and drawings) that had to be moved apart
+    constexpr float touchingGap = 0.5f;  // closer than this, two inks share a row of pixels
+
+    float screwRadius (float w) { return DspMath::clampTo (0.009f * w, 3.5f, 6.0f); }
+
+    // The calibration stamp: centred at (0.89 W, 0.885 H), kept at least 8 px inside the
+    // overlay, and moved left where it would reach the bottom-right screw (a low overlay).
+    juce::Rectangle<float> stampBounds (float w, float h)
+    {
+        const auto sw = DspMath::clampTo (0.24f * w, 150.0f, 220.0f);
+        const auto sh = DspMath::clampTo (0.13f * h, 70.0f, 92.0f);
+        auto sx = 0.89f * w - 0.5f * sw;
+        sx = sx < 8.0f ? 8.0f : juce::jmin (sx, w - sw - 8.0f);
+        auto sy = 0.885f * h - 0.5f * sh;
+        sy = sy < 8.0f ? 8.0f : juce::jmin (sy, h - sh - 8.0f);
+
+        const auto screwReach = screwInset + screwRadius (w) + inkGap;
+        if (sy + sh > h - screwReach && sx + sw > w - screwReach)
+            sx = juce::jmax (8.0f, w - screwReach - sw);
+        return { sx, sy, sw, sh };
+    }
 }
 
 AboutOverlay::AboutOverlay()
@@ -68,6 +113,20 @@ void AboutOverlay::resized()
     const auto lw = DspMath::clampTo (width / 5, 80, 160);
     const auto lh = DspMath::clampTo (height / 16, 14, 22);
     link.setBounds ((width - lw) / 2, (int) (0.875f * (float) height), lw, lh);
+
+    // On a low overlay the heading's font and the notes' rows shrink at different rates, and
+    // the first note would strike through "OPERATING NOTES": there the notes drop until their
+    // ink stands 2 px below the heading's.
+    const auto H = (float) height;
+    const auto heading = notesHeadingBox (width, H);
+    const auto headingInk = inkRows (uiTypeface (headingFontHeight (H)), "OPERATING NOTES", heading.getY(), heading.getHeight());
+    const auto nb = noteFontHeight (H);
+    const auto nh = (float) (int) (1.6f * nb);
+    const auto y0 = (float) noteTop (0, H);
+    const auto noteInkTop = juce::jmin (inkRows (uiTypeface (1.1f * nb), "1.", y0, nh).getStart(),
+                                        inkRows (uiTypeface (nb), operatingNotes[0], y0, nh).getStart());
+    const auto clearance = noteInkTop - headingInk.getEnd();
+    notesDrop = clearance < touchingGap ? (int) std::ceil (inkGap - clearance) : 0;
 }
 
 void AboutOverlay::timerCallback()
@@ -160,7 +219,7 @@ void AboutOverlay::paint (juce::Graphics& g)
 
     // 2. Screws.
     {
-        const auto r = DspMath::clampTo (0.009f * W, 3.5f, 6.0f);
+        const auto r = screwRadius (W);
         const auto drawScrew = [&] (float x, float y)
         {
             g.setColour (juce::Colour (0xFF1A2624));
@@ -170,10 +229,10 @@ void AboutOverlay::paint (juce::Graphics& g)
             g.setColour (withAlphaByte (Palette::accent, 89));
             g.drawLine (x - 0.6f * r, y - 0.2f * r, x + 0.6f * r, y + 0.2f * r, 0.9f);
         };
-        drawScrew (11.0f, 11.0f);
-        drawScrew (W - 11.0f, 11.0f);
-        drawScrew (11.0f, H - 11.0f);
-        drawScrew (W - 11.0f, H - 11.0f);
+        drawScrew (screwInset, screwInset);
+        drawScrew (W - screwInset, screwInset);
+        drawScrew (screwInset, H - screwInset);
+        drawScrew (W - screwInset, H - screwInset);
     }
 
     // 3. Title.
@@ -213,7 +272,7 @@ void AboutOverlay::paint (juce::Graphics& g)
     drawTickedDivider (0.225f * H);
 
     // 5. The module table.
-    const auto hf = DspMath::clampTo (0.03f * H, 9.0f, 14.0f);
+    const auto hf = headingFontHeight (H);
     g.setFont (uiTypeface (hf));
     g.setColour (Palette::caption.withAlpha (0.55f));
     drawTextIn (g, "MODULE SPECIFICATION", intBox (0, (int) (0.24f * H), width, (int) (1.6f * hf)));
@@ -257,14 +316,14 @@ void AboutOverlay::paint (juce::Graphics& g)
     // 6. Operating notes.
     g.setFont (uiTypeface (hf));
     g.setColour (Palette::caption.withAlpha (0.55f));
-    drawTextIn (g, "OPERATING NOTES", intBox (0, (int) (0.633f * H), width, (int) (1.6f * hf)));
+    drawTextIn (g, "OPERATING NOTES", notesHeadingBox (width, H));
 
     {
-        const auto nb = DspMath::clampTo (0.028f * H, 9.0f, 12.5f);
+        const auto nb = noteFontHeight (H);
         const auto nh = (int) (1.6f * nb);
         for (int k = 0; k < (int) operatingNotes.size(); ++k)
         {
-            const auto y = (int) (((float) k * 0.042f + 0.65f) * H);
+            const auto y = noteTop (k, H) + notesDrop;
 
             g.setFont (uiTypeface (1.1f * nb));
             g.setColour (Palette::accent.withAlpha (0.55f));
@@ -280,23 +339,26 @@ void AboutOverlay::paint (juce::Graphics& g)
 
     drawTickedDivider (0.792f * H);
 
-    // 7. Tagline.
+    const auto stamp = stampBounds (W, H);
+
+    // 7. Tagline, centred across the overlay; on a narrow, low overlay, where that would run
+    // into the stamp, centred in the width left of the stamp instead.
     {
         const auto tf = DspMath::clampTo (0.036f * H, 11.5f, 17.0f);
-        g.setFont (uiTypeface (tf));
+        const auto font = uiTypeface (tf);
+        const juce::String tagline ("Designed by Pellacor. Engineered for critical listening.");
+        auto box = intBox (0, (int) (0.795f * H), width, (int) (1.6f * tf));
+        const auto textWidth = font.getStringWidthFloat (tagline);
+        if (box.getBottom() > stamp.getY() && 0.5f * (W + textWidth) + inkGap > stamp.getX())
+            box.setWidth ((float) (int) (stamp.getX() - inkGap));
+        g.setFont (font);
         g.setColour (Palette::textBright);
-        drawTextIn (g, "Designed by Pellacor. Engineered for critical listening.",
-                    intBox (0, (int) (0.795f * H), width, (int) (1.6f * tf)));
+        drawTextIn (g, tagline, box);
     }
 
-    // 8. Calibration stamp, kept at least 8 px inside the overlay.
+    // 8. Calibration stamp.
     {
-        const auto sw = DspMath::clampTo (0.24f * W, 150.0f, 220.0f);
-        const auto sh = DspMath::clampTo (0.13f * H, 70.0f, 92.0f);
-        auto sx = 0.89f * W - 0.5f * sw;
-        sx = sx < 8.0f ? 8.0f : juce::jmin (sx, W - sw - 8.0f);
-        auto sy = 0.885f * H - 0.5f * sh;
-        sy = sy < 8.0f ? 8.0f : juce::jmin (sy, H - sh - 8.0f);
+        const auto sx = stamp.getX(), sy = stamp.getY(), sw = stamp.getWidth(), sh = stamp.getHeight();
 
         g.setColour (withAlphaByte (Palette::accent, 10));
         g.fillRoundedRectangle (sx, sy, sw, sh, 4.0f);
@@ -335,6 +397,9 @@ void AboutOverlay::paint (juce::Graphics& g)
         const auto ff = DspMath::clampTo (0.026f * H, 8.5f, 11.5f);
         g.setFont (uiTypeface (ff));
         g.setColour (Palette::caption.withAlpha (0.35f));
-        drawTextIn (g, "Every frequency is a decision.", intBox (0, (int) (0.965f * H), width, (int) (1.8f * ff)));
+        // Its box ends at the bottom edge at the latest: a low overlay would cut the text.
+        const auto boxHeight = (int) (1.8f * ff);
+        drawTextIn (g, "Every frequency is a decision.",
+                    intBox (0, juce::jmin ((int) (0.965f * H), height - boxHeight), width, boxHeight));
     }
 }

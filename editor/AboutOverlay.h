@@ -68,6 +68,10 @@ private:
     void drawGlitchTitle (juce::Graphics& g, const juce::String& text, int y, int w, int h,
                           float fontHeight, juce::Colour colour, float strength);
 
+    // How far the operating notes sit below their nominal rows so that the first note's ink
+    // clears the heading's (0 wherever the two already stand apart); set by resized.
+    int notesDrop = 0;
+
     juce::HyperlinkButton link;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutOverlay)

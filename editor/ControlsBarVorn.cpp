@@ -14,6 +14,7 @@ namespace
     constexpr double releaseDefault = 0.4;
     constexpr int windowDefault = 512;
     constexpr double zoomDefault = 1.0;
+    constexpr int valueLabelHeight = 10;
 
     juce::String oneDecimal (double value) { return juce::String (value, 1); }
 
@@ -93,7 +94,7 @@ void ControlsBarVorn::setupKnobs()
     windowKnob.setValue (windowDefault, juce::dontSendNotification);
     windowKnob.onValueChange = [this] { onWindowChanged(); };
     styleValueLabel (windowLabel);
-    windowLabel.setText ("11.6 ms", juce::dontSendNotification);
+    showWindowLength();
     oscilloscope->windowSamples = windowDefault;
 
     styleKnob (zoomKnob);
@@ -139,6 +140,23 @@ void ControlsBarVorn::syncFromProcessor()
     sideButton.setToggleState (mode == 2 || mode == 3, juce::dontSendNotification);
 }
 
+bool ControlsBarVorn::showsProcessorSettings() const
+{
+    const int bands = audioProcessor->getNumBands();
+    const int mode = audioProcessor->getAnalysisMode();
+    return bands15Button.getToggleState() == (bands == 15)
+        && bands31Button.getToggleState() == (bands == 31)
+        && bands62Button.getToggleState() == (bands == 62)
+        && midButton.getToggleState() == (mode == 1 || mode == 3)
+        && sideButton.getToggleState() == (mode == 2 || mode == 3);
+}
+
+void ControlsBarVorn::followSampleRate()
+{
+    if (audioProcessor->currentSampleRate.load() != shownSampleRate)
+        showWindowLength();
+}
+
 void ControlsBarVorn::onPeakHoldClicked()
 {
     spectrum->peakHoldEnabled = peakHoldButton.getToggleState();
@@ -176,9 +194,17 @@ void ControlsBarVorn::onReleaseChanged()
 
 void ControlsBarVorn::onWindowChanged()
 {
+    oscilloscope->windowSamples = clampInt ((int) windowKnob.getValue(), 64, 2048);
+    showWindowLength();
+}
+
+// The window in milliseconds at the processor's current sample rate: 512 samples read
+// 11.6 ms at 44.1 kHz, 10.7 ms at 48 kHz.
+void ControlsBarVorn::showWindowLength()
+{
+    shownSampleRate = audioProcessor->currentSampleRate.load();
     const auto n = (int) windowKnob.getValue();
-    oscilloscope->windowSamples = clampInt (n, 64, 2048);
-    const double milliseconds = n / juce::jmax (audioProcessor->currentSampleRate.load(), 1.0) * 1000.0;
+    const double milliseconds = n / juce::jmax (shownSampleRate, 1.0) * 1000.0;
     windowLabel.setText (oneDecimal (milliseconds) + " ms", juce::dontSendNotification);
 }
 
@@ -231,15 +257,16 @@ void ControlsBarVorn::resized()
 
     const int k = clampInt (h - 18, 24, 36);
     const int ky = (h - k) / 2 + 2;
-    const int ly = (h - k) / 2 + k;
+    // Below the knob, but never past the bar's bottom edge (a low bar would cut the read-outs).
+    const int ly = juce::jmin ((h - k) / 2 + k, h - valueLabelHeight);
 
     releaseKnob.setBounds (388, ky, k, k);
-    releaseLabel.setBounds (380, ly, k + 16, 10);
+    releaseLabel.setBounds (380, ly, k + 16, valueLabelHeight);
     separatorX[1] = (float) (k + 424);
     windowKnob.setBounds (k + 440, ky, k, k);
-    windowLabel.setBounds (k + 432, ly, k + 16, 10);
+    windowLabel.setBounds (k + 432, ly, k + 16, valueLabelHeight);
     zoomKnob.setBounds (2 * k + 460, ky, k, k);
-    zoomLabel.setBounds (2 * k + 452, ly, k + 16, 10);
+    zoomLabel.setBounds (2 * k + 452, ly, k + 16, valueLabelHeight);
     separatorX[2] = (float) (3 * k + 496);
     resetButton.setBounds (3 * k + 512, y, 42, b);
 }

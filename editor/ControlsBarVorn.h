@@ -29,6 +29,10 @@ public:
     // Band and mode buttons to the processor's band count and analysis mode, without
     // running any callback.
     void syncFromProcessor();
+    // Whether the band and mode buttons show the processor's band count and analysis mode.
+    bool showsProcessorSettings() const;
+    // The window read-out again when the processor's sample rate differs from the one it shows.
+    void followSampleRate();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -46,6 +50,7 @@ private:
     void onReleaseChanged();
     void onWindowChanged();
     void onZoomChanged();
+    void showWindowLength();
     void updateAnalysisMode();
     void setBandCount (int n);
     void resetAll();
@@ -72,6 +77,7 @@ private:
     juce::TextButton bands15Button { "15" }, bands31Button { "31" }, bands62Button { "62" };
     juce::TextButton resetButton { "RESET" };
     float separatorX[3] = { 0.0f, 0.0f, 0.0f };
+    double shownSampleRate = 0.0;
     std::function<void()> modeChanged;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlsBarVorn)

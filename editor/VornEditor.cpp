@@ -208,13 +208,12 @@ void VornEditor::toggleAbout() { aboutOverlay.setVisible (! aboutOverlay.isVisib
 //==============================================================================
 void VornEditor::timerCallback()
 {
-    if (! controlsSynced)
+    if (! controlsSynced || ! showsProcessorSettings())
     {
         controlsSynced = true;
-        controlsBar.syncFromProcessor();
-        spectrum.setNumBands (audioProcessor.getNumBands());
-        spectrum.setAnalysisMode (audioProcessor.getAnalysisMode());
+        syncFromProcessor();
     }
+    controlsBar.followSampleRate();
 
     vuMeter.update();
     loudnessPanel.update();
@@ -227,6 +226,24 @@ void VornEditor::timerCallback()
         topBar.clipWarning = warning;
         topBar.repaint();
     }
+}
+
+// The controls bar and the spectrum show the processor's band count and analysis mode; a
+// state the host restores while the editor is open changes the processor alone.
+bool VornEditor::showsProcessorSettings() const
+{
+    return controlsBar.showsProcessorSettings()
+        && spectrum.numBands == audioProcessor.getNumBands()
+        && spectrum.analysisMode == audioProcessor.getAnalysisMode();
+}
+
+// Brings the controls bar and the spectrum in line with the processor without calling any
+// processor setter (a setter would clear the band analysis).
+void VornEditor::syncFromProcessor()
+{
+    controlsBar.syncFromProcessor();
+    spectrum.setNumBands (audioProcessor.getNumBands());
+    spectrum.setAnalysisMode (audioProcessor.getAnalysisMode());
 }
 
 //==============================================================================

@@ -49,6 +49,8 @@ private:
     friend struct EditorTestAccess;
 
     void timerCallback() override;
+    bool showsProcessorSettings() const;
+    void syncFromProcessor();
     void addModuleItem (juce::PopupMenu& menu, int module, const char* text, int current);
     void drawPanelFrame (juce::Graphics& g, juce::Rectangle<int> r);
     void drawScrew (juce::Graphics& g, float cx, float cy, float radius);

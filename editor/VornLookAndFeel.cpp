@@ -164,3 +164,10 @@ void VornLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         }
     }
 }
+
+void VornLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    // The arrow starts 14 px from the right edge; the text area ends 2 px before it.
+    label.setBounds (1, 1, juce::jmax (0, box.getWidth() - 17), juce::jmax (0, box.getHeight() - 2));
+    label.setFont (getComboBoxFont (box));
+}

@@ -18,6 +18,9 @@ public:
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box) override;
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+    // The base class's combo-box font, in a text area that reaches to just left of the arrow
+    // (the base leaves 30 px for a button area this look never draws, which cut "-50 dB").
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
 
     // Font height of a button's text: as wide as the button allows at 0.62 of the height per
     // character, at most 0.42 of the button's height, kept within 6 to 13 px. An empty text

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates docs/screenshot.png: the editor at 1100 x 620 inside the VST3 host test, on a
-# virtual display, with test audio playing.
+# virtual display, with test audio playing; the picture is taken once the audio has run long
+# enough (20 s of it) for every loudness reading to show, while the music plays.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$repo_root/scripts/install-deps.sh"

@@ -10,8 +10,9 @@
 
 namespace
 {
-    // Runs the plug-in's processBlock on its own thread with music-like audio: two tones, noise
-    // bursts every half second and a stretch of silence every three seconds.
+    // Runs the plug-in's processBlock on its own thread with music-like audio: two tones that
+    // swell and fade over about eight seconds (so that the loudness range has something to
+    // measure), noise bursts every half second and a stretch of silence every three seconds.
     class AudioThread
     {
     public:
@@ -21,6 +22,10 @@ namespace
             running = false;
             thread.join();
         }
+
+        // Seconds of audio played so far, and whether the latest block was in a silent stretch.
+        double secondsPlayed() const { return (double) samplesPlayed.load() / 48000.0; }
+        bool isSilentNow() const { return std::fmod (secondsPlayed(), 3.0) > 2.5; }
 
     private:
         void run()
@@ -36,19 +41,22 @@ namespace
                     const double t = (double) n / 48000.0;
                     const bool silent = std::fmod (t, 3.0) > 2.5;
                     const bool burst = std::fmod (t, 0.5) < 0.05;
-                    const float tone = (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)
-                                                + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 3300.0 * t));
+                    const double swell = 0.6 + 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 0.13 * t);
+                    const float tone = (float) (swell * (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)
+                                                         + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 3300.0 * t)));
                     const float noise = burst ? random.nextFloat() * 0.8f - 0.4f : 0.0f;
                     buffer.setSample (0, i, silent ? 0.0f : tone + noise);
                     buffer.setSample (1, i, silent ? 0.0f : 0.8f * tone - noise);
                 }
                 plugin.processBlock (buffer, midi);
+                samplesPlayed.store (n);
                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
             }
         }
 
         juce::AudioPluginInstance& plugin;
         std::atomic<bool> running { true };
+        std::atomic<long long> samplesPlayed { 0 };
         std::thread thread;
     };
 
@@ -113,9 +121,21 @@ TEST (EditorInHost, OpensResizesReopensAndDraws)
     EXPECT_EQ (editor->getHeight(), 620);
     runMessageLoop (3000); // the displays' timers run on the real message loop
 
+    // The README's picture waits until every loudness reading has had time to form (the range
+    // needs several short-term windows) and is taken while the music plays, not in a pause.
+    const auto screenshotPath = juce::SystemStats::getEnvironmentVariable ("VQS_SCREENSHOT", {});
+    if (screenshotPath.isNotEmpty())
+    {
+        const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+        while ((audio.secondsPlayed() < 20.0 || audio.isSilentNow() || std::fmod (audio.secondsPlayed(), 3.0) < 1.5)
+               && juce::Time::getMillisecondCounter() < giveUp)
+            runMessageLoop (10);
+        runMessageLoop (50);
+    }
+
     const auto screenshot = grabEditor (*editor);
     ASSERT_TRUE (screenshot.isValid());
-    if (auto path = juce::SystemStats::getEnvironmentVariable ("VQS_SCREENSHOT", {}); path.isNotEmpty())
+    if (auto path = screenshotPath; path.isNotEmpty())
     {
         juce::File file (path);
         file.deleteFile();

@@ -11,6 +11,12 @@ struct ProcessorTestAccess
     static ExchangeFlag& peakHistoryLock (VornAudioProcessor& p) { return p.peakHistoryLock; }
     static ExchangeFlag& meterLock (VornAudioProcessor& p) { return p.meterLock; }
 
+    // How many times setNumBands and setAnalysisMode have run on the processor.
+    static std::uint32_t bandSetterCalls (VornAudioProcessor& p)
+    {
+        return p.bandLayoutRequests.load() + p.bandModeRequests.load();
+    }
+
     static void publishReadings (VornAudioProcessor& p, const LevelReadings& level, const LoudnessReadings& loudness)
     {
         p.meterLock.takeWaiting();

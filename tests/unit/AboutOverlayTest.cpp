@@ -218,9 +218,10 @@ TEST (AboutOverlay, EveryTextIsPaintedInItsPlaceAtTheDefaultSize)
     for (const auto& b : boxes)
         EXPECT_GE (inkIn (image, b.area), b.minInk) << b.what << " at y " << b.area.getY();
 
-    // The stamp stays at least 8 px inside the overlay across the window range.
+    // The stamp stays at least 8 px inside the overlay across the window range; at 600 x 400
+    // it stands left of the bottom-right screw (which sits 11 px in, radius 5.4).
     struct Stamp { int w, h; juce::Rectangle<int> area; };
-    for (const auto& s : { Stamp { 600, 400, { 442, 319, 150, 70 } }, Stamp { 2400, 1400, { 2026, 1193, 220, 92 } },
+    for (const auto& s : { Stamp { 600, 400, { 432, 319, 150, 70 } }, Stamp { 2400, 1400, { 2026, 1193, 220, 92 } },
                            Stamp { 600, 1400, { 442, 1193, 150, 92 } } })
     {
         overlay.setSize (s.w, s.h);

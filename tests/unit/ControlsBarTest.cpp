@@ -6,8 +6,12 @@
 #include "displays/SpectrumDisplayVorn.h"
 #include "displays/VuMeterVorn.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/RepaintCounter.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 struct ControlsBarTestAccess
 {
@@ -207,4 +211,105 @@ TEST (ControlsBar, ResetClearsLoudnessSpectrumAndVu)
     ASSERT_TRUE (f.processor.getLoudnessReadings (loudness));
     EXPECT_EQ (loudness.momentary, -120.0f);
     EXPECT_EQ (loudness.integrated, -120.0f);
+}
+
+// The window read-out is the window's length at the processor's sample rate, from the start
+// and again after the rate changes; no knob needs touching.
+TEST (ControlsBar, WindowReadoutFollowsTheSampleRate)
+{
+    struct Case { double rate; const char* text; };
+    for (auto c : { Case { 44100.0, "11.6 ms" }, Case { 48000.0, "10.7 ms" }, Case { 96000.0, "5.3 ms" } })
+    {
+        VornAudioProcessor processor;
+        processor.prepareToPlay (c.rate, 512);
+        SpectrumDisplayVorn spectrum { processor };
+        VuMeterVorn vuMeter { processor };
+        OscilloscopeDisplay oscilloscope { processor };
+        MultibandCorrDisplay correlator { processor };
+        MultipanoramaDisplay panorama { processor };
+        ControlsBarVorn bar { spectrum, processor, vuMeter, oscilloscope, correlator, panorama };
+        EXPECT_EQ (Access::windowLabel (bar).getText(), c.text) << c.rate;
+    }
+
+    Fixture f;
+    for (auto c : { Case { 96000.0, "5.3 ms" }, Case { 48000.0, "10.7 ms" } })
+    {
+        f.processor.prepareToPlay (c.rate, 512);
+        f.bar.followSampleRate();
+        EXPECT_EQ (Access::windowLabel (f.bar).getText(), c.text) << c.rate;
+    }
+    Access::window (f.bar).setValue (1024.0, juce::sendNotificationSync);
+    EXPECT_EQ (Access::windowLabel (f.bar).getText(), "21.3 ms");
+}
+
+// A steady signal moves no level, and a control change must still show at the next tick: a
+// new range, band count, mode or peak hold repaints the spectrum then.
+TEST (ControlsBar, EveryControlChangeRepaintsTheSpectrumAtTheNextTick)
+{
+    Fixture f;
+    f.spectrum.stopTimer(); // ticks only where the test calls them
+    f.spectrum.setBounds (0, 0, 430, 210);
+    auto& repaints = RepaintCounter::attachTo (f.spectrum);
+    const auto dispatch = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
+
+    struct Change { const char* what; std::function<void()> apply; };
+    const Change changes[] = {
+        { "range -30 dB", [&] { Access::range (f.bar).setSelectedId (1, juce::sendNotificationSync); } },
+        { "range -70 dB", [&] { Access::range (f.bar).setSelectedId (5, juce::sendNotificationSync); } },
+        { "62 bands", [&] { Access::button (f.bar, "62").triggerClick(); dispatch(); } },
+        { "15 bands", [&] { Access::button (f.bar, "15").triggerClick(); dispatch(); } },
+        { "MID on", [&] { Access::button (f.bar, "MID").triggerClick(); dispatch(); } },
+        { "SIDE on", [&] { Access::button (f.bar, "SIDE").triggerClick(); dispatch(); } },
+        { "MID off", [&] { Access::button (f.bar, "MID").triggerClick(); dispatch(); } },
+        { "peak hold off", [&] { Access::button (f.bar, "ON").triggerClick(); dispatch(); } },
+        { "peak hold on", [&] { Access::button (f.bar, "ON").triggerClick(); dispatch(); } },
+    };
+
+    for (const auto& change : changes)
+    {
+        for (int i = 0; i < 5; ++i)
+            f.spectrum.timerCallback();
+        repaints.count = 0;
+        f.spectrum.timerCallback();
+        ASSERT_EQ (repaints.count, 0) << "silence repaints nothing before " << change.what;
+
+        change.apply();
+        repaints.count = 0;
+        f.spectrum.timerCallback();
+        EXPECT_GT (repaints.count, 0) << change.what;
+    }
+}
+
+// The range box shows its whole text, and the knobs' read-outs stay inside the bar at every
+// height the editor gives it (46 px at 600 x 400 up to 64 px).
+TEST (ControlsBar, RangeTextAndKnobReadoutsAreWholeAtEveryBarHeight)
+{
+    Fixture f;
+    const char* ranges[] = { "-30 dB", "-40 dB", "-50 dB", "-60 dB", "-70 dB" };
+    for (int height = 46; height <= 64; ++height)
+    {
+        f.bar.setBounds (0, 0, 1072, height);
+        for (int id = 1; id <= 5; ++id)
+        {
+            Access::range (f.bar).setSelectedId (id, juce::sendNotificationSync);
+            const auto recording = TextRecorder::record (f.bar);
+            SCOPED_TRACE (juce::String (height) + " px high, range " + ranges[id - 1]);
+
+            const auto* range = recording.find (ranges[id - 1]);
+            ASSERT_NE (range, nullptr) << recording.describe();
+            EXPECT_FALSE (range->isCut());
+            EXPECT_LT (range->ink.getRight(), (float) Access::range (f.bar).getRight() - 14.0f) << "clear of the arrow";
+
+            for (auto* readout : { "0.4 s", "11.6 ms", "1.0x" })
+            {
+                const auto* text = recording.find (readout);
+                ASSERT_NE (text, nullptr) << readout << "\n" << recording.describe();
+                EXPECT_FALSE (text->isCut()) << TextRecorder::Recording::describe (*text);
+                EXPECT_TRUE (text->boxFits()) << TextRecorder::Recording::describe (*text);
+                EXPECT_LE (text->ink.getBottom(), (float) height) << readout;
+            }
+            for (auto* label : { &Access::releaseLabel (f.bar), &Access::windowLabel (f.bar), &Access::zoomLabel (f.bar) })
+                EXPECT_TRUE (f.bar.getLocalBounds().contains (label->getBounds())) << label->getBounds().toString();
+        }
+    }
 }

@@ -196,15 +196,18 @@ namespace
     }
 
     // Every module, at its own origin as its paint defines it; each one covers its whole area
-    // with opaque pixels.
+    // with opaque pixels. Painted twice: a paint may draw what it later copies from an image
+    // kept from the first.
     void checkModules (VornEditor& editor, const juce::String& suffix)
     {
         for (int module = ModuleType::vectorscope; module <= ModuleType::panorama; ++module)
         {
             auto& c = *editor.componentForModule (module);
-            const auto image = render (c);
-            EXPECT_TRUE (everyPixelOpaque (image)) << "module " << module;
-            checkAgainstReference (image, "module" + juce::String (module) + "-" + suffix);
+            const auto first = render (c);
+            const auto second = render (c);
+            EXPECT_TRUE (everyPixelOpaque (first)) << "module " << module;
+            EXPECT_EQ (compare (first, second).pixels, 0) << "module " << module << ": a second paint differs";
+            checkAgainstReference (second, "module" + juce::String (module) + "-" + suffix);
         }
     }
 
@@ -245,8 +248,8 @@ TEST (EditorPixels, DefaultLayoutWithMusic)
 
         play (t.processor, editor, t.position, 90);
 
-        checkAgainstReference (renderEditorAroundModules (editor), "editor-" + sizeName (s));
         checkModules (editor, sizeName (s));
+        checkAgainstReference (renderEditorAroundModules (editor), "editor-" + sizeName (s));
     }
 }
 
@@ -282,8 +285,8 @@ TEST (EditorPixels, OtherStatesAndSilence)
     spectrum->hoverBand = 20;
     spectrum->hoverX = spectrum->bands[20].x + 2.0f;
 
-    checkAgainstReference (renderEditorAroundModules (editor), "editor-states-1100x620");
     checkModules (editor, "states-1100x620");
+    checkAgainstReference (renderEditorAroundModules (editor), "editor-states-1100x620");
 
     // silence: the meters fall, the vectorscope fades
     juce::AudioBuffer<float> buffer (2, samplesPerTick);

@@ -1,24 +1,16 @@
 #include "editor/VornEditor.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/EditorTestAccess.h"
+#include "support/PluginStateRoundTrip.h"
+#include "support/ProcessorDriver.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
-
-struct EditorTestAccess
-{
-    static juce::Rectangle<int> slot (VornEditor& e, int i) { return e.slotBounds[i]; }
-    static juce::Rectangle<int> tab (VornEditor& e) { return e.controlsToggleBounds; }
-    static juce::Rectangle<int> controls (VornEditor& e) { return e.controlsBounds; }
-    static TopBar& topBar (VornEditor& e) { return e.topBar; }
-    static ControlsBarVorn& controlsBar (VornEditor& e) { return e.controlsBar; }
-    static SpectrumDisplayVorn& spectrum (VornEditor& e) { return e.spectrum; }
-    static VuMeterVorn& vuMeter (VornEditor& e) { return e.vuMeter; }
-    static AboutOverlay& about (VornEditor& e) { return e.aboutOverlay; }
-    static void tick (VornEditor& e) { e.timerCallback(); }
-    static void setControlsHidden (VornEditor& e, bool hidden) { e.controlsHidden = hidden; e.layoutSlots(); }
-};
 
 namespace
 {
@@ -202,9 +194,33 @@ TEST (EditorShell, TabTogglesTheControlsBarAndClicksElsewhereDoNothing)
     EXPECT_TRUE (EditorTestAccess::controlsBar (editor).isVisible());
 }
 
-// A restored state reaches the controls bar and the spectrum once, at the first tick, without
-// any processor setter running (a setter would clear the published band levels).
-TEST (EditorShell, FirstTickSyncsFromTheProcessorOnce)
+namespace
+{
+    juce::Button* buttonNamed (ControlsBarVorn& bar, const juce::String& text)
+    {
+        for (auto* child : bar.getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+                return b;
+        return nullptr;
+    }
+
+    juce::MemoryBlock stateWith (int numBands, int analysisMode)
+    {
+        VornAudioProcessor source;
+        source.setNumBands (numBands);
+        source.setAnalysisMode (analysisMode);
+        return PluginStateRoundTrip::stateOf (source);
+    }
+
+    int loudestBand (const SpectrumDisplayVorn& spectrum)
+    {
+        return (int) (std::max_element (spectrum.levels, spectrum.levels + spectrum.numBands) - spectrum.levels);
+    }
+}
+
+// A restored state reaches the controls bar and the spectrum at the first tick, without any
+// processor setter running (a setter would clear the published band levels).
+TEST (EditorShell, FirstTickSyncsFromTheProcessor)
 {
     VornAudioProcessor processor;
     processor.setNumBands (62);
@@ -221,25 +237,64 @@ TEST (EditorShell, FirstTickSyncsFromTheProcessorOnce)
     EXPECT_EQ (spectrum.analysisMode, 3);
 
     auto& bar = EditorTestAccess::controlsBar (editor);
-    auto buttonNamed = [&bar] (const juce::String& text) -> juce::Button* {
-        for (auto* child : bar.getChildren())
-            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
-                return b;
-        return nullptr;
-    };
-    EXPECT_TRUE (buttonNamed ("62")->getToggleState());
-    EXPECT_FALSE (buttonNamed ("31")->getToggleState());
-    EXPECT_TRUE (buttonNamed ("MID")->getToggleState());
-    EXPECT_TRUE (buttonNamed ("SIDE")->getToggleState());
+    EXPECT_TRUE (buttonNamed (bar, "62")->getToggleState());
+    EXPECT_FALSE (buttonNamed (bar, "31")->getToggleState());
+    EXPECT_TRUE (buttonNamed (bar, "MID")->getToggleState());
+    EXPECT_TRUE (buttonNamed (bar, "SIDE")->getToggleState());
 
     float levels[62];
     processor.getBandLevels (levels, 62);
     EXPECT_EQ (levels[0], -7.0f) << "no processor setter ran";
+}
 
-    processor.setNumBands (15);
+// A host restoring a state while the editor is open changes the processor alone; the next
+// tick brings the controls bar and the spectrum along, again without a processor setter.
+TEST (EditorShell, StateRestoredWhileOpenReachesTheControlsAndTheSpectrum)
+{
+    VornAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 480);
+    VornEditor editor (processor);
+    auto& spectrum = EditorTestAccess::spectrum (editor);
+    auto& bar = EditorTestAccess::controlsBar (editor);
     EditorTestAccess::tick (editor);
-    EXPECT_EQ (spectrum.numBands, 62) << "only the first tick syncs";
-    EXPECT_TRUE (buttonNamed ("62")->getToggleState());
+    ASSERT_EQ (spectrum.numBands, 31);
+
+    const auto restored = stateWith (62, 3);
+    processor.setStateInformation (restored.getData(), (int) restored.getSize());
+    ProcessorDriver driver { processor, 480 };
+    const auto tone = [] (long long n, float& l, float& r)
+    {
+        l = r = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 100.0 * (double) n / 48000.0);
+    };
+    driver.run (4800, tone);
+    const auto setterCalls = ProcessorTestAccess::bandSetterCalls (processor);
+
+    for (int i = 0; i < 30; ++i)
+    {
+        driver.run (800, tone);
+        EditorTestAccess::tick (editor);
+        spectrum.timerCallback();
+    }
+
+    EXPECT_EQ (ProcessorTestAccess::bandSetterCalls (processor), setterCalls) << "the re-sync calls no processor setter";
+    EXPECT_EQ (spectrum.numBands, 62);
+    EXPECT_EQ (spectrum.analysisMode, 3);
+    EXPECT_STREQ (SpectrumDisplayVorn::bandLabelsFor (62)[loudestBand (spectrum)], "100");
+    EXPECT_TRUE (buttonNamed (bar, "62")->getToggleState());
+    EXPECT_FALSE (buttonNamed (bar, "31")->getToggleState());
+    EXPECT_TRUE (buttonNamed (bar, "MID")->getToggleState());
+    EXPECT_TRUE (buttonNamed (bar, "SIDE")->getToggleState());
+
+    // and back: 15 bands, SIDE alone
+    const auto back = stateWith (15, 2);
+    processor.setStateInformation (back.getData(), (int) back.getSize());
+    EditorTestAccess::tick (editor);
+    EXPECT_EQ (spectrum.numBands, 15);
+    EXPECT_EQ (spectrum.analysisMode, 2);
+    EXPECT_TRUE (buttonNamed (bar, "15")->getToggleState());
+    EXPECT_FALSE (buttonNamed (bar, "62")->getToggleState());
+    EXPECT_FALSE (buttonNamed (bar, "MID")->getToggleState());
+    EXPECT_TRUE (buttonNamed (bar, "SIDE")->getToggleState());
 }
 
 TEST (EditorShell, ClipWarningFollowsTheVuMeterAndTheSpectrum)
@@ -297,4 +352,24 @@ TEST (EditorShell, PaintsEverySizeWithoutTrouble)
         const int t = EditorTestAccess::topBar (editor).getHeight();
         EXPECT_NE (image.getPixelAt (7, t + 7), image.getPixelAt (7, t + 20));
     }
+}
+
+// The editor's tick keeps the window read-out on the processor's current sample rate.
+TEST (EditorShell, TickFollowsASampleRateChange)
+{
+    VornAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 480);
+    VornEditor editor (processor);
+    auto windowReadout = [&editor]
+    {
+        for (auto* child : EditorTestAccess::controlsBar (editor).getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().endsWith (" ms"))
+                return label->getText();
+        return juce::String();
+    };
+    EXPECT_EQ (windowReadout(), "10.7 ms");
+
+    processor.prepareToPlay (96000.0, 480);
+    EditorTestAccess::tick (editor);
+    EXPECT_EQ (windowReadout(), "5.3 ms");
 }

@@ -8,6 +8,7 @@
 #include "support/OffscreenRender.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/RepaintCounter.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -299,5 +300,34 @@ TEST (LoudnessPanel, PaintsAtTinySizes)
         bench.panel.setSize (w, h);
         const auto image = OffscreenRender::render (bench.panel);
         EXPECT_EQ (image.getHeight(), std::max (1, h));
+    }
+}
+
+// "LUFS" stands clear of the large integrated digits, with visible space between their inks,
+// at the panel's slot sizes of the three editor sizes.
+TEST (LoudnessPanel, UnitStandsClearOfTheIntegratedDigits)
+{
+    for (const auto& [w, h] : { std::pair { 110, 210 }, std::pair { 99, 243 }, std::pair { 88, 140 },
+                                std::pair { 78, 122 }, std::pair { 482, 122 }, std::pair { 130, 300 } })
+    {
+        for (const float integrated : { -12.2f, -45.8f, -8.0f, -120.0f })
+        {
+            PanelBench bench;
+            bench.panel.setSize (w, h);
+            bench.panel.integratedDisplay = integrated;
+
+            const auto recording = TextRecorder::record (bench.panel);
+            SCOPED_TRACE ((juce::String (w) + " x " + juce::String (h) + "\n" + recording.describe()).toStdString());
+            const auto* digits = recording.find (LoudnessPanel::formatLufs (integrated));
+            const auto* unit = recording.find ("LUFS");
+            ASSERT_NE (digits, nullptr);
+            ASSERT_NE (unit, nullptr);
+
+            const auto gap = [] (const juce::Rectangle<float>& a, const juce::Rectangle<float>& b)
+            {
+                return std::max ({ a.getY() - b.getBottom(), b.getY() - a.getBottom(), a.getX() - b.getRight(), b.getX() - a.getRight() });
+            };
+            EXPECT_GE (gap (digits->ink, unit->ink), 2.0f);
+        }
     }
 }

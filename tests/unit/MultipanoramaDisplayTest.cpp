@@ -3,6 +3,7 @@
 #include "support/BandDisplayHarness.h"
 #include "support/OffscreenRender.h"
 #include "support/RepaintCounter.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -200,5 +201,52 @@ TEST_F (PanoramaFixture, LowComponentsClampTheStreakWithCrossedBounds)
         display.timerCallback();
         const auto image = OffscreenRender::render (display);
         EXPECT_EQ (image.getHeight(), h);
+    }
+}
+
+// The lowest band's dot on the plot's left edge and the highest band's on its right edge, at
+// either extreme of balance or in the centre, leave the side and percentage labels beside
+// them untouched: every pixel of the label's ink, and the pixel ring around it, is as it is
+// with no dot drawn.
+TEST (PanoramaLabels, EdgeBandDotsLeaveTheLabelsClear)
+{
+    struct Case { bool topBand; float balance; const char* label; };
+    const Case cases[] = { { false, -1.0f, "L" }, { false, 0.0f, "C" }, { false, 1.0f, "R" },
+                           { true, -1.0f, "100" }, { true, 0.0f, "0" }, { true, 1.0f, "100" } };
+
+    for (const auto& [w, h] : { std::pair { 430, 210 }, std::pair { 78, 122 }, std::pair { 1144, 300 }, std::pair { 2240, 928 } })
+    {
+        for (const auto& c : cases)
+        {
+            DisplayOnProcessor<MultipanoramaDisplay> lit, plain;
+            lit.display.setBounds (0, 0, w, h);
+            plain.display.setBounds (0, 0, w, h);
+
+            const int band = c.topBand ? lit.processor.getNumBands() - 1 : 0;
+            auto levels = filled (-120.0f), balances = filled (0.0f);
+            levels[(size_t) band] = -3.0f;
+            balances[(size_t) band] = c.balance;
+            publish (lit.processor, levels, filled (1.0f), balances);
+            for (int tick = 0; tick < 3; ++tick)
+                lit.display.timerCallback();
+
+            const auto recording = TextRecorder::record (lit.display);
+            const auto withoutDots = OffscreenRender::render (plain.display);
+            SCOPED_TRACE ((juce::String (w) + " x " + juce::String (h) + ", " + c.label + "\n" + recording.describe()).toStdString());
+
+            // Of two labels with the same text, the one nearer the dot.
+            const TextRecorder::DrawnText* label = nullptr;
+            for (auto& t : recording.texts)
+                if (t.text == c.label && (label == nullptr || (c.balance > 0) == (t.ink.getY() > label->ink.getY())))
+                    label = &t;
+            ASSERT_NE (label, nullptr);
+
+            const auto ink = label->ink.getSmallestIntegerContainer().expanded (1);
+            int changed = 0;
+            for (int y = ink.getY(); y < ink.getBottom(); ++y)
+                for (int x = ink.getX(); x < ink.getRight(); ++x)
+                    changed += recording.image.getPixelAt (x, y) != withoutDots.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (changed, 0);
+        }
     }
 }

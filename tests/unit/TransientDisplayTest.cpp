@@ -5,6 +5,7 @@
 #include "support/ProcessorTestAccess.h"
 #include "support/ScopeTestHelpers.h"
 #include "support/SyntheticMouse.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -130,19 +131,23 @@ TEST_F (TransientFixture, ColumnsUseTheLevelScale)
     EXPECT_FALSE (isAmber (at (150, 44)));
 }
 
-TEST_F (TransientFixture, ThresholdLineFollowsTheProcessorsThreshold)
+// The threshold line is a fixed mark at -18 dB (y 68.4 at this height); the processor's
+// saved threshold is only stored, whatever it holds.
+TEST_F (TransientFixture, ThresholdLineStaysAtMinus18ForAnyTransientThr)
 {
-    display.refresh();
-    auto image = OffscreenRender::render (display);
-    EXPECT_TRUE (isAmber (image.getPixelAt (200, 68))); // -18 dB: y 68.4
-    EXPECT_FALSE (isAmber (image.getPixelAt (200, 34)));
+    for (const float thr : { -18.0f, -6.0f, -40.0f, 0.0f, -120.0f })
+    {
+        processor.transientThr = thr;
+        display.refresh();
+        const auto image = OffscreenRender::render (display);
+        EXPECT_TRUE (isAmber (image.getPixelAt (200, 68))) << thr;
+        for (const int y : { 18, 34, 130, 185 }) // where 0, -6, -40 and -120 dB would lie
+            EXPECT_FALSE (isAmber (image.getPixelAt (200, y))) << thr << " at y " << y;
+    }
 
-    processor.transientThr = -6.0f;
-    EXPECT_TRUE (display.refresh());
-    EXPECT_FLOAT_EQ (display.getThresholdDb(), -6.0f);
-    image = OffscreenRender::render (display);
-    EXPECT_TRUE (isAmber (image.getPixelAt (200, 34))); // -6 dB: y 34.8
-    EXPECT_FALSE (isAmber (image.getPixelAt (200, 68)));
+    // Changing it asks for no repaint either.
+    display.refresh();
+    processor.transientThr = -3.0f;
     EXPECT_FALSE (display.refresh());
 }
 
@@ -188,4 +193,32 @@ TEST_F (TransientFixture, BusyHistoryEmptiesTheStripForOneTick)
 
     EXPECT_TRUE (display.refresh());
     EXPECT_FALSE (redColumns (OffscreenRender::render (display), midPlotRow).empty());
+}
+
+// A steady loud signal fills every column; the scale labels are painted over the columns, so
+// each stands out from the plain column beside it.
+TEST_F (TransientFixture, ScaleLabelsShowOverASteadySignal)
+{
+    display.setSize (210, 210);
+    ProcessorDriver { processor }.run (256LL * entryLength, [] (long long i, float& l, float& r)
+    {
+        l = r = 0.9f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * (double) i / 44100.0);
+    });
+    display.refresh();
+
+    const auto recording = TextRecorder::record (display);
+    for (const auto* label : { "-12", "-24", "-36", "-48" })
+    {
+        const auto* text = recording.find (label);
+        ASSERT_NE (text, nullptr) << label;
+
+        // The same rows well right of the label hold nothing but the column.
+        int strongest = 0;
+        const auto ink = text->ink.getSmallestIntegerContainer();
+        for (int y = ink.getY(); y < ink.getBottom(); ++y)
+            for (int x = ink.getX(); x < ink.getRight(); ++x)
+                strongest = std::max (strongest, std::abs ((int) recording.image.getPixelAt (x, y).getGreen()
+                                                           - (int) recording.image.getPixelAt (x + 60, y).getGreen()));
+        EXPECT_GE (strongest, 40) << label;
+    }
 }

@@ -223,3 +223,33 @@ TEST (VectorscopeDisplay, CorrelationOfABatch)
     EXPECT_EQ (VectorscopeDisplay::correlationText (0.854f), "0.85");
     EXPECT_EQ (VectorscopeDisplay::correlationText (-0.12f), "-0.12");
 }
+
+// The phosphor is drawn at full opacity: where the picture is brightest, the screen shows the
+// phosphor image's own pixel.
+TEST_F (VectorFixture, BrightestPixelIsThePhosphorsOwn)
+{
+    feed ([] (long long i, float& l, float& r) { l = r = 0.5f * sine (i); });
+    settle();
+
+    const auto& phosphor = scope.getPhosphorImage();
+    const auto image = OffscreenRender::render (scope);
+    const auto brightness = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+
+    juce::Point<int> brightest;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (brightness (phosphor.getPixelAt (x, y)) > brightness (phosphor.getPixelAt (brightest.x, brightest.y)))
+                brightest = { x, y };
+
+    const auto own = phosphor.getPixelAt (brightest.x, brightest.y);
+    ASSERT_EQ (own.getAlpha(), 255);
+    EXPECT_EQ (image.getPixelAt (brightest.x, brightest.y), own);
+
+    // Nothing inside the circle shows brighter (the LINE button outside it may).
+    int brightestOnScreen = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (std::hypot ((float) x + 0.5f - cx, (float) y + 0.5f - cy) <= rad)
+                brightestOnScreen = std::max (brightestOnScreen, brightness (image.getPixelAt (x, y)));
+    EXPECT_EQ (brightestOnScreen, brightness (own));
+}

@@ -9,6 +9,7 @@
 #include "support/ProcessorTestAccess.h"
 #include "support/RepaintCounter.h"
 #include "support/SyntheticMouse.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -388,5 +389,50 @@ TEST (VuMeterVorn, PaintsAtTinySizes)
         bench.meter.setSize (w, h);
         const auto image = OffscreenRender::render (bench.meter);
         EXPECT_EQ (image.getWidth(), std::max (1, w));
+    }
+}
+
+// The read-outs at the VU meter's slot widths of the three editor sizes: every value is drawn
+// whole (the same characters and the same ink width as the string rendered alone in its font)
+// and inside the frame.
+TEST (VuMeterVorn, ReadoutsShowWholeValuesAtEverySlotWidth)
+{
+    const auto inkWidthAlone = [] (const juce::String& text, float fontHeight)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (uiTypeface (fontHeight), text, 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return outline.getBounds().getWidth();
+    };
+
+    for (const auto& [w, h] : { std::pair { 78, 122 }, std::pair { 99, 243 }, std::pair { 120, 928 } })
+    {
+        for (const bool swapped : { false, true })
+        {
+            MeterBench bench;
+            bench.meter.setSize (w, h);
+            const float left = swapped ? -44.8f : -10.1f, right = swapped ? -10.1f : -44.8f;
+            bench.meter.slowRmsL = bench.meter.slowPeakL = left;
+            bench.meter.slowRmsR = bench.meter.slowPeakR = right;
+
+            const auto recording = TextRecorder::record (bench.meter);
+            SCOPED_TRACE ((juce::String (w) + " x " + juce::String (h) + "\n" + recording.describe()).toStdString());
+
+            int readouts = 0;
+            for (auto& t : recording.texts)
+            {
+                if (! t.text.containsAnyOf ("0123456789."))
+                    continue;
+                if (t.text == "0" || t.text == "-6" || t.text == "-18" || t.text == "-36" || t.text == "-54")
+                    continue; // the scale
+
+                ++readouts;
+                EXPECT_TRUE (t.text == "-10.1" || t.text == "-44.8") << "\"" << t.text << "\"";
+                EXPECT_NEAR (t.ink.getWidth(), inkWidthAlone (t.text, t.height), 0.5f) << t.text;
+                EXPECT_TRUE (bench.meter.getLocalBounds().toFloat().reduced (0.75f).contains (t.ink)) << t.text;
+            }
+            EXPECT_EQ (readouts, 4);
+        }
     }
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "editor/VornEditor.h"
+
+// The editor's layout rectangles, its children and its (private) timer tick, for the tests.
+struct EditorTestAccess
+{
+    static juce::Rectangle<int> slot (VornEditor& e, int i) { return e.slotBounds[i]; }
+    static juce::Rectangle<int> tab (VornEditor& e) { return e.controlsToggleBounds; }
+    static juce::Rectangle<int> controls (VornEditor& e) { return e.controlsBounds; }
+    static TopBar& topBar (VornEditor& e) { return e.topBar; }
+    static ControlsBarVorn& controlsBar (VornEditor& e) { return e.controlsBar; }
+    static SpectrumDisplayVorn& spectrum (VornEditor& e) { return e.spectrum; }
+    static VuMeterVorn& vuMeter (VornEditor& e) { return e.vuMeter; }
+    static AboutOverlay& about (VornEditor& e) { return e.aboutOverlay; }
+    static void tick (VornEditor& e) { e.timerCallback(); }
+    static void setControlsHidden (VornEditor& e, bool hidden) { e.controlsHidden = hidden; e.layoutSlots(); }
+};
