@@ -200,31 +200,31 @@ bool BandAnalyser::statesAreFinite() const noexcept
     return std::isfinite (sum);
 }
 
-void BandAnalyser::publish (BandExchange& exchange, int analysisMode) noexcept
+bool BandAnalyser::publish (BandExchange& exchange, int analysisMode, std::uint32_t restartCount) noexcept
 {
     if (! statesAreFinite())
         clearStates();
 
     constexpr int both = AnalysisModeFlags::midFlag | AnalysisModeFlags::sideFlag;
-    const int count = numBands;
+    BandPublication publication;
+    publication.count = numBands;
 
-    float levels[BandLayout::maxBands];
-    float sideLevels[BandLayout::maxBands];
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < numBands; ++i)
     {
-        levels[i] = powerToDecibels (bandFiltersA.env[i]);
-        sideLevels[i] = analysisMode == both ? powerToDecibels (bandFiltersB.env[i]) : -120.0f;
+        publication.levels[i] = powerToDecibels (bandFiltersA.env[i]);
+        publication.sideLevels[i] = analysisMode == both ? powerToDecibels (bandFiltersB.env[i]) : -120.0f;
     }
-    exchange.publishLevels (levels, sideLevels, count);
 
-    float correlations[BandLayout::maxBands] {};
-    float balances[BandLayout::maxBands] {};
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < numBands; ++i)
     {
         const float pL = bandPowerL[i];
         const float pR = bandPowerR[i];
-        correlations[i] = DspMath::clampTo (bandCrossLR[i] / std::sqrt (std::max (pL * pR, 1.0e-30f)), -1.0f, 1.0f);
-        balances[i] = pR + pL > 1.0e-30f ? (pR - pL) / (pR + pL) : 0.0f;
+        publication.correlations[i] = DspMath::clampTo (bandCrossLR[i] / std::sqrt (std::max (pL * pR, 1.0e-30f)), -1.0f, 1.0f);
+        publication.balances[i] = pR + pL > 1.0e-30f ? (pR - pL) / (pR + pL) : 0.0f;
     }
-    exchange.publishStereo (correlations, balances);
+
+    for (int i = numBands; i < BandLayout::maxBands; ++i)
+        publication.correlations[i] = publication.balances[i] = 0.0f;
+
+    return exchange.publish (publication, restartCount);
 }

@@ -4,6 +4,8 @@
 #include "BandLayout.h"
 #include "Biquad.h"
 
+#include <cstdint>
+
 // The band-pass filter banks: bank A on the analysed signal (mid, or side in side mode),
 // bank B on the side signal (mid + side mode only), banks L and R on the two channels for
 // the per-band correlation and balance.
@@ -29,9 +31,9 @@ public:
     // side signal only when analysisMode is exactly midFlag + sideFlag.
     void processSample (float l, float r, int analysisMode) noexcept;
 
-    // Writes levels, side levels, correlations and balances into the exchange's back
-    // buffers and flips them.
-    void publish (BandExchange& exchange, int analysisMode) noexcept;
+    // Publishes levels, side levels, correlations and balances into the exchange; false
+    // when the exchange drops them because it restarted after `restartCount` was read.
+    bool publish (BandExchange& exchange, int analysisMode, std::uint32_t restartCount) noexcept;
 
     int getNumBands() const noexcept { return numBands; }
 

@@ -160,17 +160,18 @@ void LoudnessMeter::computeIntegrated() noexcept
 
 void LoudnessMeter::computeLoudnessRange() noexcept
 {
-    const float ungated = gatedLoudness (shortTermHistogram, absoluteGate);
+    loudnessRangeLu = loudnessRangeOf (shortTermHistogram);
+}
+
+float LoudnessMeter::loudnessRangeOf (const Histogram& histogram) noexcept
+{
+    const float ungated = gatedLoudness (histogram, absoluteGate);
     if (ungated <= -119.0f)
-    {
-        loudnessRangeLu = 0.0f;
-        return;
-    }
+        return 0.0f;
 
     const float gate = std::max (ungated - relativeGateRange, absoluteGate);
-    const float range = histogramPercentile (shortTermHistogram, gate, 0.95f)
-                      - histogramPercentile (shortTermHistogram, gate, 0.10f);
-    loudnessRangeLu = range > 0.0f ? range : 0.0f;
+    const float range = histogramPercentile (histogram, gate, 0.95) - histogramPercentile (histogram, gate, 0.10);
+    return range > 0.0f ? range : 0.0f;
 }
 
 //==============================================================================
@@ -204,7 +205,7 @@ float LoudnessMeter::gatedLoudness (const Histogram& histogram, float gate) noex
     return (float) (10.0 * std::log10 (weighted / count) - 0.691);
 }
 
-float LoudnessMeter::histogramPercentile (const Histogram& histogram, float gate, float fraction) noexcept
+float LoudnessMeter::histogramPercentile (const Histogram& histogram, float gate, double fraction) noexcept
 {
     double total = 0.0;
     for (int i = 0; i < histogramBins; ++i)
@@ -220,7 +221,7 @@ float LoudnessMeter::histogramPercentile (const Histogram& histogram, float gate
                 continue;
 
             running += (double) histogram[(size_t) i];
-            if (running / total >= (double) fraction)
+            if (running / total >= fraction)
                 return binCentre (i);
         }
     }

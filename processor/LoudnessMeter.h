@@ -63,8 +63,14 @@ public:
     static float gatedLoudness (const Histogram& histogram, float gate) noexcept;
 
     // Centre of the first bin (at or above the gate) where the running count reaches the
-    // fraction of all counts at or above the gate; -70 if there are none.
-    static float histogramPercentile (const Histogram& histogram, float gate, float fraction) noexcept;
+    // fraction of all counts at or above the gate; -70 if there are none. The fraction is a
+    // double so that 0.1 means exactly one count in ten: a float 0.1 widens to a value just
+    // above it, and the bin that holds exactly a tenth of the counts would be passed over.
+    static float histogramPercentile (const Histogram& histogram, float gate, double fraction) noexcept;
+
+    // The loudness range of a short-term histogram: the spread from the 10th to the 95th
+    // percentile of the values within 20 LU of their gated loudness; 0 for an empty one.
+    static float loudnessRangeOf (const Histogram& histogram) noexcept;
 
     static float binCentre (int bin) noexcept { return ((float) bin + 0.5f) * 0.1f - 70.0f; }
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,8 +22,26 @@ namespace
     // not read back as a number a host could rely on.
     float usableThreshold (float value) noexcept { return std::isfinite (value) ? value : defaultThreshold; }
 
+    // JUCE's parser takes text that ends inside an element's start tag as the element with
+    // the attributes read up to there (none at all for a cut inside the first attribute).
+    // Such an element is not complete, so the text is parsed once more with an ending that
+    // no start tag can take in: its quote marks close an attribute value that was cut open
+    // or meet a parser that expects '=' or the end of the tag, and its "-->" and "?>" close
+    // a comment or processing instruction that was cut open, so whatever the parser was
+    // reading when the text ended, it then fails on a stray character. A parser that
+    // completes the element never reads that far: text holding a complete element reads
+    // exactly as the framework reads it.
+    std::unique_ptr<juce::XmlElement> completeElementIn (const juce::String& text)
+    {
+        auto element = juce::parseXML (text);
+        if (element == nullptr || juce::parseXML (text + "\"x-->?>\"x") == nullptr)
+            return {};
+        return element;
+    }
+
     // The element held by a block, read like JUCE's getXmlFromBinary: the text is the
-    // smaller of the stored length and the bytes actually present, up to its first zero byte.
+    // smaller of the stored length and the bytes actually present, up to its first zero
+    // byte; but an element that the text ends in is not read.
     std::unique_ptr<juce::XmlElement> elementFromBlock (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= headerSize)
@@ -38,13 +57,14 @@ namespace
 
         const int textLength = juce::jmin (sizeInBytes - headerSize, (int) storedLength);
         const auto* text = bytes + headerSize;
+        const auto* textEnd = std::find (text, text + textLength, '\0');
 
         // JUCE's XML parser steps over a multi-byte sequence by its lead byte alone, so a
         // truncated sequence makes it read past the end of the text: such text is unreadable.
-        if (! juce::CharPointer_UTF8::isValidString (text, textLength))
+        if (! juce::CharPointer_UTF8::isValidString (text, (int) (textEnd - text)))
             return {};
 
-        return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textLength)));
+        return completeElementIn (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (textEnd)));
     }
 
     // Anything that is not a finite float (nan, inf, or beyond the float range) loads as the default.

@@ -42,10 +42,9 @@ void VornAudioProcessor::deriveRateDependentState (double sampleRate)
 {
     const auto fs = (float) sampleRate;
 
-    appliedBandLayout = bandLayoutRequests.load();
-    appliedBandMode = bandModeRequests.load();
     appliedLoudnessReset = loudnessResetRequests.load();
-
+    appliedBandRestarts = bandExchange.getRestartCount();
+    bandMode = getAnalysisMode();
     bandAnalyser.designBandFilters (getNumBands(), sampleRate);
     bandPublishCounter = 0;
 
@@ -91,6 +90,7 @@ void VornAudioProcessor::clearExchangeBlocks()
     meterLock.takeWaiting();
     levelResults = {};
     loudnessResults = {};
+    resultsLoudnessReset = appliedLoudnessReset;
     meterLock.release();
 }
 
@@ -98,61 +98,62 @@ void VornAudioProcessor::clearExchangeBlocks()
 void VornAudioProcessor::setNumBands (int n)
 {
     numBands.store (BandLayout::validBandCount (n));
-    bandExchange.fillLevels (-120.0f);
-    bandLayoutRequests.fetch_add (1);
+    bandExchange.restart();
 }
 
 void VornAudioProcessor::setAnalysisMode (int mode)
 {
     analysisMode.store (mode);
-    bandExchange.fillLevels (-120.0f);
-    bandModeRequests.fetch_add (1);
+    bandExchange.restart();
 }
 
 void VornAudioProcessor::resetLoudness()
 {
     loudnessResetRequests.fetch_add (1);
-    publishLoudnessReset();
 }
 
-void VornAudioProcessor::publishLoudnessReset() noexcept
+// The restart count is read before the settings, so a change that lands in between is
+// applied again at the next publication rather than lost.
+void VornAudioProcessor::applyBandChange (std::uint32_t restartCount) noexcept
 {
-    if (! meterLock.tryTake())
+    appliedBandRestarts = restartCount;
+    bandMode = getAnalysisMode();
+
+    const int bands = getNumBands();
+    if (bands != bandAnalyser.getNumBands())
+        bandAnalyser.designBandFilters (bands, currentSampleRate.load());
+    else
+        bandAnalyser.clearStates();
+
+    // A publication the exchange dropped may have left levels of the old layout in a back
+    // buffer above the new band count.
+    bandExchange.fillLevels (-120.0f);
+}
+
+std::uint32_t VornAudioProcessor::applyPendingBandChange() noexcept
+{
+    const auto restartCount = bandExchange.getRestartCount();
+    if (restartCount != appliedBandRestarts)
+        applyBandChange (restartCount);
+    return restartCount;
+}
+
+void VornAudioProcessor::applyPendingLoudnessReset() noexcept
+{
+    const auto requests = loudnessResetRequests.load();
+    if (requests == appliedLoudnessReset)
         return;
 
-    loudnessResults.momentary = -120.0f;
-    loudnessResults.shortTerm = -120.0f;
-    loudnessResults.integrated = -120.0f;
-    loudnessResults.loudnessRange = 0.0f;
-    meterLock.release();
+    appliedLoudnessReset = requests;
+    loudness.reset();
 }
 
-void VornAudioProcessor::applyPendingRequests() noexcept
+// A band count or mode change that arrives while the levels are computed makes the
+// exchange drop them; the next publication, 64 samples on, applies the change.
+void VornAudioProcessor::publishBands() noexcept
 {
-    const auto layout = bandLayoutRequests.load();
-    const auto mode = bandModeRequests.load();
-
-    if (layout != appliedBandLayout)
-    {
-        bandAnalyser.designBandFilters (getNumBands(), currentSampleRate.load());
-        bandExchange.fillLevels (-120.0f);
-    }
-    else if (mode != appliedBandMode)
-    {
-        bandAnalyser.clearStates();
-        bandExchange.fillLevels (-120.0f);
-    }
-
-    appliedBandLayout = layout;
-    appliedBandMode = mode;
-
-    const auto reset = loudnessResetRequests.load();
-    if (reset != appliedLoudnessReset)
-    {
-        appliedLoudnessReset = reset;
-        loudness.reset();
-        publishLoudnessReset();
-    }
+    const auto restartCount = applyPendingBandChange();
+    bandAnalyser.publish (bandExchange, bandMode, restartCount);
 }
 
 //==============================================================================
@@ -160,6 +161,16 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
 
+    BlockChannels channels;
+    if (! startBlock (buffer, channels))
+        return;
+
+    analyseSamples (channels, 0, channels.numSamples);
+    finishBlock (buffer, channels);
+}
+
+bool VornAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockChannels& channels) noexcept
+{
     const int numChannels = buffer.getNumChannels();
     const int numInputs = std::min (getTotalNumInputChannels(), numChannels);
     const int n = buffer.getNumSamples();
@@ -169,30 +180,39 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         buffer.clear (ch, 0, n);
 
     if (numInputs <= 0 || n <= 0)
-        return;
+        return false;
 
-    applyPendingRequests();
+    applyPendingBandChange();
+    applyPendingLoudnessReset();
 
-    const bool mono = numInputs < 2;
-    const float* left = buffer.getReadPointer (0);
-    const float* right = mono ? left : buffer.getReadPointer (1);
-    const int mode = getAnalysisMode();
-    const int bands = bandAnalyser.getNumBands();
+    channels.mono = numInputs < 2;
+    channels.left = buffer.getReadPointer (0);
+    channels.right = channels.mono ? channels.left : buffer.getReadPointer (1);
+    channels.numSamples = n;
+
+    writeScopeRing (channels.left, channels.right, n);
+    return true;
+}
+
+void VornAudioProcessor::analyseSamples (const BlockChannels& channels, int begin, int end) noexcept
+{
     const float rms = rmsCoef;
     const float holdRelease = holdReleaseCoef;
+    int mode = bandMode;
 
-    writeScopeRing (left, right, n);
-
-    for (int i = 0; i < n; ++i)
+    for (int i = begin; i < end; ++i)
     {
-        const float l = DspMath::measurableSample (left[i]);
-        const float r = DspMath::measurableSample (right[i]);
+        const float l = DspMath::measurableSample (channels.left[i]);
+        const float r = DspMath::measurableSample (channels.right[i]);
 
         meterL.processSample (l, rms, holdRelease);
         meterR.processSample (r, rms, holdRelease);
 
         if (loudness.processSample (l, r))
+        {
+            applyPendingLoudnessReset();
             publishMeterResults();
+        }
 
         updatePeakHistory (l, r);
         bandAnalyser.processSample (l, r, mode);
@@ -200,15 +220,19 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         if (++bandPublishCounter >= bandPublishInterval)
         {
             bandPublishCounter = 0;
-            bandAnalyser.publish (bandExchange, mode);
+            publishBands();
+            mode = bandMode;
         }
     }
+}
 
-    writeMidSideRing (left, right, mono, n);
+void VornAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, const BlockChannels& channels) noexcept
+{
+    writeMidSideRing (channels.left, channels.right, channels.mono, channels.numSamples);
 
-    outputStage.process (buffer.getWritePointer (0), mono ? nullptr : buffer.getWritePointer (1), n,
-                         auditionBand.load (std::memory_order_relaxed),
-                         transientListen.load (std::memory_order_relaxed), bands);
+    outputStage.process (buffer.getWritePointer (0), channels.mono ? nullptr : buffer.getWritePointer (1),
+                         channels.numSamples, auditionBand.load (std::memory_order_relaxed),
+                         transientListen.load (std::memory_order_relaxed), bandAnalyser.getNumBands());
 }
 
 void VornAudioProcessor::writeScopeRing (const float* left, const float* right, int n) noexcept
@@ -283,20 +307,16 @@ void VornAudioProcessor::publishMeterResults() noexcept
     loudnessResults.truePeakL = gainToDecibels (meterL.decayPeak);
     loudnessResults.truePeakR = gainToDecibels (meterR.decayPeak);
     loudnessResults.loudnessRange = loudness.getLoudnessRange();
-
-    // RESET was pressed during this block: keep showing the cleared values until the
-    // next block restarts the windows.
-    if (loudnessResetRequests.load (std::memory_order_relaxed) != appliedLoudnessReset)
-    {
-        loudnessResults.momentary = loudnessResults.shortTerm = loudnessResults.integrated = -120.0f;
-        loudnessResults.loudnessRange = 0.0f;
-    }
+    resultsLoudnessReset = appliedLoudnessReset;
 }
 
 //==============================================================================
 void VornAudioProcessor::getScopeSamples (float* left, float* right, int n)
 {
-    n = DspMath::clampTo (n, 1, scopeRingSize);
+    if (n <= 0)
+        return;
+
+    n = std::min (n, scopeRingSize);
     const ExchangeFlagScope flag (scopeLock);
 
     if (! flag.isTaken())
@@ -358,12 +378,27 @@ bool VornAudioProcessor::getLevelReadings (LevelReadings& out)
     return flag.isTaken();
 }
 
+// Until the audio thread has published readings taken after the last RESET, the loudness
+// values read as cleared: a RESET never shows older readings, even when the audio thread
+// is between publications or skipped one because this reader held the flag.
 bool VornAudioProcessor::getLoudnessReadings (LoudnessReadings& out)
 {
-    const ExchangeFlagScope flag (meterLock);
-    if (flag.isTaken())
+    std::uint32_t publishedReset = 0;
+    {
+        const ExchangeFlagScope flag (meterLock);
+        if (! flag.isTaken())
+            return false;
+
         out = loudnessResults;
-    return flag.isTaken();
+        publishedReset = resultsLoudnessReset;
+    }
+
+    if (publishedReset != loudnessResetRequests.load())
+    {
+        out.momentary = out.shortTerm = out.integrated = -120.0f;
+        out.loudnessRange = 0.0f;
+    }
+    return true;
 }
 
 bool VornAudioProcessor::getBandLevels (float* out, int n) const

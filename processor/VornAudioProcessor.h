@@ -21,14 +21,16 @@
 // publishes the results in exchange blocks that the editor polls.
 //
 // How the message thread reaches the audio thread: every setting the editor or the host
-// changes while audio may run is an atomic. setNumBands, setAnalysisMode and resetLoudness
-// store the new value (so readers see it at once), refill the published band levels or
-// loudness values, and bump a request counter; processBlock compares the counters with the
-// ones it last applied at the start of each block and redesigns or clears its own state
-// there, on its own thread. auditionBand and transientListen are read once per block.
-// Nothing the audio thread touches is written from another thread except through these
-// atomics, the relaxed-atomic band arrays and the flagged exchange blocks, and processBlock
-// never waits.
+// changes while audio may run is an atomic. setNumBands and setAnalysisMode store the new
+// value (so readers see it at once) and restart the band exchange, which refills the
+// published levels with -120 and drops any publication still under way; processBlock
+// applies the change on its own thread at the start of a block and before every band
+// publication. resetLoudness counts a request: the meter readers show cleared loudness
+// values until the audio thread has published readings taken after it, and processBlock
+// restarts the loudness windows at the start of a block and before every meter
+// publication. auditionBand and transientListen are read once per block. Nothing the
+// audio thread touches is written from another thread except through these atomics, the
+// relaxed-atomic band arrays and the flagged exchange blocks, and processBlock never waits.
 class VornAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -110,27 +112,46 @@ public:
     BandExchange& getBandExchange() noexcept { return bandExchange; }
 
 private:
-    friend struct ProcessorTestAccess; // lets tests hold the exchange flags and publish exact readings
+    friend struct ProcessorTestAccess; // lets tests hold the exchange flags, publish exact readings and act inside a block
+
+    // The channels of one host block as the analysis reads them.
+    struct BlockChannels
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        bool mono = false;
+        int numSamples = 0;
+    };
+
+    // processBlock in three steps: false from startBlock means there is nothing to analyse.
+    bool startBlock (juce::AudioBuffer<float>& buffer, BlockChannels& channels) noexcept;
+    void analyseSamples (const BlockChannels& channels, int begin, int end) noexcept;
+    void finishBlock (juce::AudioBuffer<float>& buffer, const BlockChannels& channels) noexcept;
 
     void deriveRateDependentState (double sampleRate);
     void clearExchangeBlocks();
-    void applyPendingRequests() noexcept;
+    void applyBandChange (std::uint32_t restartCount) noexcept;
+    std::uint32_t applyPendingBandChange() noexcept; // returns the restart count it applied up to
+    void applyPendingLoudnessReset() noexcept;
+    void publishBands() noexcept;
     void writeScopeRing (const float* left, const float* right, int n) noexcept;
     void writeMidSideRing (const float* left, const float* right, bool mono, int n) noexcept;
     void updatePeakHistory (float l, float r) noexcept;
     void publishMeterResults() noexcept;
-    void publishLoudnessReset() noexcept;
 
     std::atomic<int> numBands { 31 };
     std::atomic<int> analysisMode { 0 };
 
-    // Requests from other threads, applied at the start of the next block.
-    std::atomic<std::uint32_t> bandLayoutRequests { 0 }, bandModeRequests { 0 }, loudnessResetRequests { 0 };
-    std::uint32_t appliedBandLayout = 0, appliedBandMode = 0, appliedLoudnessReset = 0;
+    // RESET presses, counted on the message thread; the audio thread restarts the loudness
+    // windows for each new one.
+    std::atomic<std::uint32_t> loudnessResetRequests { 0 };
+    std::uint32_t appliedLoudnessReset = 0;
 
     // Band analysis (audio thread) and its published arrays.
     BandAnalyser bandAnalyser;
     BandExchange bandExchange;
+    std::uint32_t appliedBandRestarts = 0; // the exchange's restart count the banks are set up for
+    int bandMode = 0;                      // the analysis mode the banks run in
     int bandPublishCounter = 0;
 
     // Level meters and loudness (audio thread) and their publication.
@@ -140,6 +161,7 @@ private:
     ExchangeFlag meterLock;
     LevelReadings levelResults;
     LoudnessReadings loudnessResults;
+    std::uint32_t resultsLoudnessReset = 0; // the RESET presses the published loudness values follow
 
     // Scope rings.
     ExchangeFlag scopeLock;

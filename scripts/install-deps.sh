@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config ccache
+    cmake g++ make pkg-config ccache patch
     juce-modules-source
     libgtest-dev libbenchmark-dev libebur128-dev
     libclang-rt-19-dev

@@ -31,7 +31,7 @@ apt_install() {
 # what building the image libraries from Debian's sources needs.
 install_windows_toolchain() {
     apt_install g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev \
-        juce-modules-source googletest cmake make ccache dpkg-dev
+        juce-modules-source googletest cmake make ccache dpkg-dev patch
 }
 
 # wine, for the Windows host test. Returns non-zero when it cannot be installed here.

@@ -1,3 +1,4 @@
+#include "Vst3ComponentState.h"
 #include "Vst3TestHost.h"
 
 #include "processor/SavedState.h"
@@ -16,30 +17,8 @@ namespace
         return block;
     }
 
-    // The host wraps the component's state (our block, then the framework's private data)
-    // in base64 inside its own XML block. These two helpers take it out and put it back.
-    juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
-    {
-        juce::MemoryBlock component;
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (auto* child = xml->getChildByName ("IComponent"))
-                component.fromBase64Encoding (child->getAllSubText());
-        return component;
-    }
-
-    juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
-    {
-        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        auto* child = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
-        if (child == nullptr)
-            return {};
-
-        child->deleteAllTextElements();
-        child->addTextElement (component.toBase64Encoding());
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*xml, result);
-        return result;
-    }
+    using Vst3ComponentState::componentState;
+    using Vst3ComponentState::withComponentState;
 
     bool startsWith (const juce::MemoryBlock& data, const juce::MemoryBlock& prefix)
     {

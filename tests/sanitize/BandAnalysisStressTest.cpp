@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -58,4 +60,69 @@ TEST (BandAnalysisStress, SettersAndReadersRunAgainstTheAudioThread)
     }
 
     audio.join();
+}
+
+// Band count and mode changes land at any point of the audio thread's publications: once a
+// setter has returned, every publication the reader sees is of the new layout, so a 1 kHz
+// tone's loudest band is the 1 kHz band (before the first one every level reads -120). The
+// banks restart from silence, and while the narrow filters build up the band next to it may
+// lead; the old layout read with the new one puts the loudest band far off.
+TEST (BandAnalysisStress, PublicationsAfterAChangeUseTheNewLayout)
+{
+    VornAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (long long start = 0; running.load(); start += 256)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                const auto x = 0.5f * (float) std::sin (2.0 * 3.141592653589793 * 1000.0 * (double) (start + i) / 48000.0);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            processor.processBlock (buffer, midi);
+        }
+    });
+
+    const int counts[] = { 15, 31, 62, 15, 62, 31 };
+    const int modes[] = { 0, 1, 3, 7 };
+    int publicationsSeen = 0, misplaced = 0;
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    for (int change = 0; juce::Time::getMillisecondCounter() < end && misplaced == 0; ++change)
+    {
+        if (change % 2 == 0)
+            processor.setNumBands (counts[(change / 2) % 6]);
+        else
+            processor.setAnalysisMode (modes[(change / 2) % 4]);
+
+        const int bands = processor.getNumBands();
+        const float* centres = processor.getBandCentres();
+        const int k = (int) (std::find (centres, centres + bands, 1000.0f) - centres);
+        for (int poll = 0; poll < 20; ++poll)
+        {
+            float levels[62];
+            processor.getBandLevels (levels, 62);
+            const int loudest = (int) (std::max_element (levels, levels + bands) - levels);
+            if (levels[loudest] > -120.0f)
+            {
+                ++publicationsSeen;
+                if (std::abs (loudest - k) > 1)
+                {
+                    ++misplaced;
+                    ADD_FAILURE() << "loudest band " << centres[loudest] << " Hz with " << bands << " bands, mode "
+                                  << processor.getAnalysisMode();
+                }
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (publicationsSeen, 100);
 }

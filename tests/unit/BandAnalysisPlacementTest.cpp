@@ -37,7 +37,7 @@ namespace
             if ((n + 1) % publishInterval != 0)
                 continue;
 
-            analyser.publish (exchange, 0);
+            analyser.publish (exchange, 0, exchange.getRestartCount());
             if (n < measureFrom)
                 continue;
 

@@ -1,12 +1,15 @@
 #include "processor/BandAnalyser.h"
 #include "processor/VornAudioProcessor.h"
 #include "support/ProcessorDriver.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -258,6 +261,82 @@ TEST (BandAnalysis, BandCountAndModeChangesClearTheAnalysis)
             EXPECT_EQ (afterOnePublication.sideLevels[i], -120.0f) << "band " << i;
             EXPECT_EQ (afterOnePublication.correlations[i], 0.0f) << "band " << i;
             EXPECT_EQ (afterOnePublication.balances[i], 0.0f) << "band " << i;
+        }
+    }
+}
+
+// The band count or mode changes while a block is inside processBlock, at several points
+// between two publications. The mid carries a 100 Hz tone and the side a 1 kHz tone, which
+// bank A analyses after the change. In every publication after it the 1 kHz band is the
+// loudest one of the new layout (before the first one every level reads -120) and the left
+// and right banks find the side tone anticorrelated there. The banks restart from silence,
+// so for the first 5 ms, while the narrow filters build up, the band next to it may lead.
+TEST (BandAnalysis, NoPublicationAfterALayoutChangeCarriesTheOldLayout)
+{
+    const struct
+    {
+        const char* name;
+        int bands, mode;
+        void (*change) (VornAudioProcessor&);
+    } cases[] = {
+        { "31 to 15 bands", 31, 2, [] (VornAudioProcessor& p) { p.setNumBands (15); } },
+        { "31 to 62 bands", 31, 2, [] (VornAudioProcessor& p) { p.setNumBands (62); } },
+        { "62 to 31 bands", 62, 2, [] (VornAudioProcessor& p) { p.setNumBands (31); } },
+        { "mid to side", 31, 0, [] (VornAudioProcessor& p) { p.setAnalysisMode (2); } },
+    };
+    const auto midAndSide = [] (long long n, float& l, float& r)
+    {
+        const auto mid = 0.3f * (float) std::sin (twoPi * 100.0 * (double) n / rate);
+        const auto side = 0.3f * (float) std::sin (twoPi * 1000.0 * (double) n / rate);
+        l = mid + side;
+        r = mid - side;
+    };
+    const int buildUp = (int) (0.005 * rate);
+
+    for (const auto& c : cases)
+    {
+        for (int changeAt : { 4800, 4816, 4848, 4864 })
+        {
+            SCOPED_TRACE (std::string (c.name) + ", change after sample " + std::to_string (changeAt));
+            BandProcessor band (c.bands, c.mode);
+            band.driver.run ((long long) (0.5 * rate), midAndSide);
+
+            juce::AudioBuffer<float> block (2, 9600);
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                float l, r;
+                midAndSide (band.driver.position + i, l, r);
+                block.setSample (0, i, l);
+                block.setSample (1, i, r);
+            }
+
+            int publicationsSeen = 0;
+            ProcessorTestAccess::processBlockInSteps (band.processor, block, 16, [&] (int done)
+            {
+                if (done == changeAt)
+                    c.change (band.processor);
+                if (done < changeAt)
+                    return;
+
+                const int bands = band.processor.getNumBands();
+                float levels[maxBands], correlations[maxBands];
+                band.processor.getBandLevels (levels, maxBands);
+                band.processor.getBandCorrelations (correlations, maxBands);
+
+                const int loudest = (int) (std::max_element (levels, levels + bands) - levels);
+                if (levels[loudest] == -120.0f)
+                    return;
+
+                ++publicationsSeen;
+                const int k = bandIndexOf (bands, 1000.0f);
+                if (done - changeAt < buildUp)
+                    ASSERT_LE (std::abs (loudest - k), 1) << "after sample " << done;
+                else
+                    ASSERT_EQ (loudest, k) << "after sample " << done;
+                ASSERT_LT (correlations[k], 0.0f) << "after sample " << done;
+            });
+
+            EXPECT_GT (publicationsSeen, 250);
         }
     }
 }

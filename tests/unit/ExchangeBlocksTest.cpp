@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -68,7 +69,7 @@ TEST (ExchangeBlocks, ScopeReadsTheNewestSamplesOldestFirst)
     driver.run (5000, ramp);
 
     struct Case { int requested; int copied; };
-    for (auto c : { Case { 2048, 2048 }, Case { 1, 1 }, Case { 10, 10 }, Case { 0, 1 }, Case { -5, 1 }, Case { 100000, 2048 } })
+    for (auto c : { Case { 2048, 2048 }, Case { 1, 1 }, Case { 10, 10 }, Case { 0, 0 }, Case { -5, 0 }, Case { 100000, 2048 } })
     {
         SCOPED_TRACE (c.requested);
         std::vector<float> left (2049, 7.0f), right (2049, 7.0f);
@@ -190,6 +191,88 @@ TEST (ExchangeBlocks, BandAccessorsClampTheirCounts)
     EXPECT_FALSE (p.getBandBalances (out.data(), 0));
     EXPECT_FALSE (p.getBandCorrelations (nullptr, 10));
     EXPECT_FALSE (p.getBandBalances (nullptr, 10));
+}
+
+// A count of 0 or less copies nothing, whether or not the scope ring is busy.
+TEST (ExchangeBlocks, CountsBelowOneCopyNothing)
+{
+    VornAudioProcessor p;
+    ProcessorDriver driver { p, 256 };
+    driver.run (4096, ramp);
+
+    using Read = void (*) (VornAudioProcessor&, float*, int);
+    const struct { const char* name; Read read; } accessors[] = {
+        { "scope", [] (VornAudioProcessor& q, float* out, int n) { q.getScopeSamples (out, out + 100, n); } },
+        { "band levels", [] (VornAudioProcessor& q, float* out, int n) { q.getBandLevels (out, n); } },
+        { "side band levels", [] (VornAudioProcessor& q, float* out, int n) { q.getSideBandLevels (out, n); } },
+        { "correlations", [] (VornAudioProcessor& q, float* out, int n) { q.getBandCorrelations (out, n); } },
+        { "balances", [] (VornAudioProcessor& q, float* out, int n) { q.getBandBalances (out, n); } },
+    };
+
+    for (bool scopeBusy : { false, true })
+    {
+        if (scopeBusy)
+            ASSERT_TRUE (ProcessorTestAccess::scopeLock (p).tryTake());
+
+        for (const auto& accessor : accessors)
+        {
+            for (int n : { 0, -5 })
+            {
+                std::vector<float> out (200, 7.0f);
+                accessor.read (p, out.data(), n);
+                EXPECT_EQ (out, std::vector<float> (200, 7.0f)) << accessor.name << ", n = " << n << (scopeBusy ? ", scope busy" : "");
+            }
+        }
+    }
+    ProcessorTestAccess::scopeLock (p).release();
+}
+
+// A publication computed before a band count or mode change is dropped when it would reach
+// the front after the change: the levels stay at -120 and the correlations and balances at
+// what the last publication before the change showed.
+TEST (ExchangeBlocks, BandPublicationFromBeforeARestartNeverReachesTheFront)
+{
+    BandExchange exchange;
+    const auto publicationOf = [] (float value)
+    {
+        BandPublication p;
+        p.count = BandLayout::maxBands;
+        std::fill (std::begin (p.levels), std::end (p.levels), value);
+        std::fill (std::begin (p.sideLevels), std::end (p.sideLevels), value);
+        std::fill (std::begin (p.correlations), std::end (p.correlations), value / 100.0f);
+        std::fill (std::begin (p.balances), std::end (p.balances), value / 100.0f);
+        return p;
+    };
+    const auto front = [&exchange]
+    {
+        std::vector<float> values (4 * BandLayout::maxBands);
+        exchange.readLevels (values.data(), 62, 62);
+        exchange.readSideLevels (values.data() + 62, 62, 62);
+        exchange.readCorrelations (values.data() + 124, 62, 62);
+        exchange.readBalances (values.data() + 186, 62, 62);
+        return values;
+    };
+
+    ASSERT_TRUE (exchange.publish (publicationOf (-10.0f), exchange.getRestartCount()));
+    const auto beforeRestart = front();
+    EXPECT_EQ (beforeRestart[0], -10.0f);
+
+    for (int publicationsUnderWay : { 1, 2 })
+    {
+        const auto restartCount = exchange.getRestartCount();
+        exchange.restart();
+        for (int i = 0; i < publicationsUnderWay; ++i)
+            EXPECT_FALSE (exchange.publish (publicationOf (-30.0f), restartCount));
+
+        auto expected = beforeRestart;
+        std::fill (expected.begin(), expected.begin() + 124, -120.0f);
+        EXPECT_EQ (front(), expected);
+    }
+
+    EXPECT_TRUE (exchange.publish (publicationOf (-20.0f), exchange.getRestartCount()));
+    const auto after = front();
+    EXPECT_EQ (after[0], -20.0f);
+    EXPECT_EQ (after[124], -0.2f);
 }
 
 TEST (ExchangeBlocks, GainToDecibels)

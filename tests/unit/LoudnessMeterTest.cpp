@@ -399,3 +399,63 @@ TEST (LoudnessMeter, ResetRestartsTheWindowsAndKeepsTheBlockPosition)
     EXPECT_EQ (meter.getMomentary(), fresh.getMomentary());
     EXPECT_EQ (meter.getIntegrated(), fresh.getIntegrated());
 }
+
+// Exactly a tenth of the counts in the lowest bin: that bin is the 10th percentile.
+TEST (LoudnessMeter, PercentileBinReachingTheFractionExactlyCounts)
+{
+    LoudnessMeter::Histogram h {};
+    LoudnessMeter::addToHistogram (h, -30.0f);
+    for (int i = 0; i < 9; ++i)
+        LoudnessMeter::addToHistogram (h, -20.0f);
+
+    EXPECT_NEAR (LoudnessMeter::histogramPercentile (h, -70.0f, 0.10), -29.95f, 1.0e-4f);
+    EXPECT_NEAR (LoudnessMeter::loudnessRangeOf (h), 10.0f, 1.0e-4f);
+}
+
+// 4 s of a tone at -30 LUFS, then the tone at -20: from the first short-term entry of the
+// louder level on, the range reads their distance for as long as the two quiet entries
+// make up at least a tenth of all (with 20 entries, exactly a tenth).
+TEST (LoudnessMeter, RangeOfTwoLevelsReadsTheirDistanceFromTheFirstHopHoldingBoth)
+{
+    for (int rate : { 44100, 48000 })
+    {
+        SCOPED_TRACE (rate);
+        LoudnessMeter meter;
+        meter.prepare (rate);
+        const auto quiet = sine (rate, 1000.0, std::pow (10.0, -30.0 / 20.0), true);
+        const auto loud = sine (rate, 1000.0, std::pow (10.0, -20.0 / 20.0), true);
+        const long long switchAt = 4LL * rate;
+        const int blocksPerHop = (meter.getShortTermHop() + 127) / 128;
+
+        float quietLevel = -120.0f;
+        int entries = 0, quietEntries = 0, checkedHops = 0;
+        bool loudEntered = false;
+        long long block = 0;
+        for (long long i = 0; i < 26LL * rate; ++i)
+        {
+            float l, r;
+            (i < switchAt ? quiet : loud) (i, l, r);
+            if (! meter.processSample (l, r))
+                continue;
+
+            ++block;
+            if (i < switchAt)
+                quietLevel = meter.getShortTerm();
+
+            // An entry goes in at every hop once the short-term window is full.
+            if (block % blocksPerHop != 0 || block < meter.getShortTermLength())
+                continue;
+
+            ++entries;
+            quietEntries += meter.getShortTerm() < quietLevel + 0.5f ? 1 : 0;
+            loudEntered = loudEntered || meter.getShortTerm() > quietLevel + 9.99f;
+            if (loudEntered && quietEntries * 10 >= entries)
+            {
+                EXPECT_NEAR (meter.getLoudnessRange(), 10.0f, 0.15f) << entries << " entries, at " << (double) i / rate << " s";
+                ++checkedHops;
+            }
+        }
+        EXPECT_EQ (quietEntries, 2);
+        EXPECT_GE (checkedHops, 12);
+    }
+}

@@ -248,3 +248,76 @@ TEST (MeterPublication, HostBlockSizeDoesNotChangeThePublishedValues)
             ASSERT_EQ (results, reference[(size_t) boundary - 1].second) << "boundary " << boundary;
     }
 }
+
+// RESET while a block is inside processBlock, once with the meter flag free and once while
+// the reader holds it (the publications in between are skipped): from the press on, every
+// reading shows the cleared loudness values or ones refilling from them, never older ones.
+TEST (MeterPublication, ResetInsideABlockNeverShowsOlderLoudness)
+{
+    constexpr int resetAt = 4000, heldFor = 256;
+
+    for (bool readerHoldsTheFlag : { false, true })
+    {
+        SCOPED_TRACE (readerHoldsTheFlag ? "reader holds the meter flag" : "meter flag free");
+        Prepared t;
+        const auto tone = sine (1000.0, 0.5f, true);
+        t.driver.run (5 * (long long) rate, tone);
+        const auto before = readResults (t.processor);
+        ASSERT_GT (before[8], -10.0f);
+        ASSERT_GT (before[11], -1.0f);
+
+        juce::AudioBuffer<float> block (2, 8192);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            float l, r;
+            tone (t.driver.position + i, l, r);
+            block.setSample (0, i, l);
+            block.setSample (1, i, r);
+        }
+
+        auto& meterLock = ProcessorTestAccess::meterLock (t.processor);
+        int readings = 0;
+        ProcessorTestAccess::processBlockInSteps (t.processor, block, 32, [&] (int done)
+        {
+            if (done == resetAt)
+            {
+                if (readerHoldsTheFlag)
+                    ASSERT_TRUE (meterLock.tryTake());
+                t.processor.resetLoudness();
+            }
+            if (readerHoldsTheFlag && done == resetAt + heldFor)
+                meterLock.release();
+
+            if (done < resetAt || (readerHoldsTheFlag && done < resetAt + heldFor))
+                return;
+
+            const auto now = readResults (t.processor);
+            ++readings;
+            EXPECT_LT (now[6], before[6] - 3.0f) << "momentary after sample " << done;
+            EXPECT_LT (now[7], before[7] - 10.0f) << "short-term after sample " << done;
+            EXPECT_EQ (now[8], -120.0f) << "integrated after sample " << done;
+            EXPECT_EQ (now[11], 0.0f) << "loudness range after sample " << done;
+        });
+        EXPECT_GT (readings, 100);
+    }
+}
+
+// The reader holds the flag when RESET is pressed and no audio runs before its next tick.
+TEST (MeterPublication, ResetWhileTheReaderHoldsTheFlagReadsClearedAtOnce)
+{
+    Prepared t;
+    t.driver.run (5 * (long long) rate, sine (1000.0, 0.5f, true));
+    const auto before = readResults (t.processor);
+
+    auto& meterLock = ProcessorTestAccess::meterLock (t.processor);
+    ASSERT_TRUE (meterLock.tryTake());
+    t.processor.resetLoudness();
+    meterLock.release();
+
+    const auto after = readResults (t.processor);
+    for (int i : { 6, 7, 8 })
+        EXPECT_EQ (after[(size_t) i], -120.0f) << "value " << i;
+    EXPECT_EQ (after[11], 0.0f);
+    for (int i : { 0, 1, 2, 3, 4, 5, 9, 10 })
+        EXPECT_EQ (after[(size_t) i], before[(size_t) i]) << "value " << i;
+}

@@ -1,10 +1,13 @@
+#include "processor/BandLayout.h"
 #include "processor/VornAudioProcessor.h"
 #include "support/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -249,4 +252,46 @@ TEST (ProcessorShell, SecondPrepareClearsAnalysisAndKeepsSettings)
     EXPECT_EQ (p.editorW.load(), 1300);
     EXPECT_EQ (p.auditionBand.load(), 4);
     EXPECT_TRUE (p.transientListen.load());
+}
+
+// A second prepareToPlay at another rate: the meters, loudness and bands measure at the new
+// rate: two seconds of a 1 kHz tone at -20 dBFS read -20 LUFS and light the 1 kHz band.
+TEST (ProcessorShell, ReadingsAtTheNewRateAfterASecondPrepare)
+{
+    const struct { double first, second; int bands; } cases[] = {
+        { 44100.0, 96000.0, 31 }, { 96000.0, 44100.0, 62 }, { 48000.0, 192000.0, 15 }, { 192000.0, 48000.0, 31 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.first) + " Hz, then " + std::to_string (c.second) + " Hz, "
+                      + std::to_string (c.bands) + " bands");
+        VornAudioProcessor p;
+        p.setNumBands (c.bands);
+        p.prepareToPlay (c.first, 512);
+        ProcessorDriver driver { p, 512 };
+        driver.run ((long long) c.first / 2, tone);
+
+        p.prepareToPlay (c.second, 512);
+        driver.position = 0;
+        const double frequency = 1000.0, amplitude = 0.1, sampleRate = c.second;
+        driver.run (2 * (long long) c.second, [=] (long long i, float& l, float& r)
+        {
+            l = r = (float) (amplitude * std::sin (2.0 * 3.141592653589793 * frequency * (double) i / sampleRate));
+        });
+
+        LevelReadings levels;
+        LoudnessReadings loudness;
+        ASSERT_TRUE (p.getLevelReadings (levels));
+        ASSERT_TRUE (p.getLoudnessReadings (loudness));
+        EXPECT_NEAR (loudness.momentary, -20.0f, 0.15f);
+        EXPECT_NEAR (levels.peakL, -20.0f, 0.05f);
+        EXPECT_NEAR (levels.rmsR, -23.01f, 0.1f);
+
+        std::vector<float> bands ((size_t) c.bands);
+        p.getBandLevels (bands.data(), c.bands);
+        const auto loudest = std::max_element (bands.begin(), bands.end()) - bands.begin();
+        EXPECT_EQ (BandLayout::centresFor (c.bands)[loudest], 1000.0f);
+        EXPECT_NEAR (bands[(size_t) loudest], -20.0f, 1.5f);
+    }
 }

@@ -206,6 +206,12 @@ TEST (SavedState, UnreadableBlocksChangeNothing)
     blocks.push_back ({ "other element", elementBlock ("<VornStates numBands=\"15\"/>") });
     blocks.push_back ({ "namespaced", elementBlock ("<x:VornState numBands=\"15\"/>") });
     blocks.push_back ({ "empty text", blockOf ("") });
+    // Text that ends inside the element's start tag.
+    for (const auto* cut : { "<VornState editorW=", "<VornState editorW=\"", "<VornState editorW='",
+                             "<VornState editorW=\"1100\"", "<VornState editorW=\"1100\" ", "<VornState",
+                             "<VornState ", "<VornState editorW=\"1100\"/", "<VornState numBands=\"62\" <!--",
+                             "<VornState numBands=\"62\" <?x" })
+        blocks.push_back ({ cut, blockOf (cut) });
     // Malformed UTF-8 would make the XML parser read past the text.
     blocks.push_back ({ "cut multi-byte sequence", blockOf ("<VornState numBands=\"15\" x=\"\xf0") });
     blocks.push_back ({ "lead byte before the quote", blockOf ("<VornState numBands=\"15\" x=\"\xf0\"/>") });
@@ -226,36 +232,43 @@ TEST (SavedState, UnreadableBlocksChangeNothing)
     EXPECT_EQ (settingsOf (p), before);
 }
 
-// A block cut anywhere is read exactly when the framework's own reader finds the element in
-// it (its parser completes some unclosed elements); otherwise nothing changes.
-TEST (SavedState, TruncatedBlocksFollowTheFrameworkReader)
+// A block cut anywhere: text that ends before the element is complete changes nothing
+// (the framework's own reader takes many such cuts as an element with some or none of the
+// attributes); the complete text, with or without its zero byte, loads the whole block.
+TEST (SavedState, TruncatedBlocksChangeNothing)
 {
-    VornAudioProcessor source;
-    makeUnusual (source);
-    juce::MemoryBlock good;
-    source.getStateInformation (good);
+    VornAudioProcessor defaults, unusual;
+    makeUnusual (unusual);
 
-    int accepted = 0;
-    for (size_t cut = 0; cut <= good.getSize(); ++cut)
+    // The default block is cut into a processor whose every setting differs, and the other way round.
+    for (auto* source : { &defaults, &unusual })
     {
-        const auto frameworkElement = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) cut);
-        const bool frameworkAccepts = frameworkElement != nullptr && frameworkElement->getTagName() == "VornState";
+        juce::MemoryBlock good;
+        source->getStateInformation (good);
+        VornAudioProcessor complete;
+        load (complete, good);
 
-        VornAudioProcessor p;
-        const auto before = settingsOf (p);
-        SavedSettings settings;
-        const bool read = SavedState::read (good.getData(), (int) cut, settings);
-        load (p, juce::MemoryBlock (good.getData(), cut));
+        int accepted = 0, frameworkAccepted = 0;
+        for (size_t cut = 0; cut <= good.getSize(); ++cut)
+        {
+            VornAudioProcessor p;
+            if (source == &defaults)
+                makeUnusual (p);
+            const auto before = settingsOf (p);
+            load (p, juce::MemoryBlock (good.getData(), cut));
 
-        EXPECT_EQ (read, frameworkAccepts) << "cut at " << cut;
-        if (! read)
-            EXPECT_EQ (settingsOf (p), before) << "cut at " << cut;
-        accepted += read ? 1 : 0;
+            const bool changed = ! (settingsOf (p) == before);
+            if (changed)
+                EXPECT_EQ (settingsOf (p), settingsOf (complete)) << "cut at " << cut;
+            accepted += changed ? 1 : 0;
+
+            const auto frameworkElement = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) cut);
+            frameworkAccepted += frameworkElement != nullptr && frameworkElement->getTagName() == "VornState" ? 1 : 0;
+        }
+
+        EXPECT_EQ (accepted, 2);
+        EXPECT_GT (frameworkAccepted, 20) << "the cuts this guards against";
     }
-
-    // The complete block, with or without its zero byte, is among the accepted ones.
-    EXPECT_GE (accepted, 2);
-    EXPECT_LT (accepted, (int) good.getSize() / 2);
 }
 
 // A stored length beyond the data: the text ends with the data and is still read.
