@@ -119,9 +119,6 @@ namespace
         { "module2-", 3000, 72,
           "oscilloscope traces stroked with mitred instead of curved joints (at less than a pixel per "
           "segment the outline differs only in the anti-aliased fringe of the traces)" },
-        { "module1-", 4000, 110,
-          "vectorscope: the graticule comes from an image, so the phosphor picture is no longer drawn "
-          "at the opacity the last caption left behind (alpha 140), but at full opacity" },
         { "module6-states-", 300, 50,
           "spectrum with a mode label: the lowest band's bar is no longer drawn at the label colour's "
           "alpha (0.7 or 0.75) but at full opacity, like every other bar" },
