@@ -160,7 +160,7 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
 // RGB copy (it is opaque), which is copied without blending.
 juce::Image MultibandCorrDisplay::renderScale (float centreY, float halfHeight, float plotH) const
 {
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
     {
         juce::Graphics g (image);
         paintScaleLayer (g, centreY, halfHeight, plotH);

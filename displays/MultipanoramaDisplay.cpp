@@ -180,7 +180,7 @@ void MultipanoramaDisplay::mouseUp (const juce::MouseEvent& e) { mouseAudition.m
 // copied without blending.
 juce::Image MultipanoramaDisplay::renderScale (const Geometry& geo) const
 {
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
     {
         juce::Graphics g (image);
         paintScaleLayer (g, geo);

@@ -134,7 +134,7 @@ void OscilloscopeDisplay::paint (juce::Graphics& g)
 // paint draws it, and kept as an RGB copy (it is opaque), which is copied without blending.
 juce::Image OscilloscopeDisplay::renderScreen (float w, float h) const
 {
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
     {
         juce::Graphics g (image);
         drawScreen (g, w, h);

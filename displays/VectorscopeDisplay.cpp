@@ -279,7 +279,7 @@ juce::Rectangle<int> VectorscopeDisplay::inkArea (const Geometry& geo) const
 // as an RGB copy (it is opaque), which is copied without blending.
 juce::Image VectorscopeDisplay::renderGraticule (const Geometry& geo) const
 {
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
     {
         juce::Graphics g (image);
         drawGraticule (g, geo);

@@ -260,7 +260,7 @@ void VornEditor::paint (juce::Graphics& g)
 // holds the same pixels and is copied without blending.
 juce::Image VornEditor::renderPanel()
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false);
     {
         juce::Graphics g (image);
         paintPanel (g);
