@@ -15,6 +15,18 @@ struct ProcessorDriver
     int numChannels = 2;
     long long position = 0;
 
+    // Fills a stereo buffer with the generator's samples from `start` on.
+    static void fill (juce::AudioBuffer<float>& buffer, long long start, const Generator& generator)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            generator (start + i, l, r);
+            buffer.setSample (0, i, l);
+            buffer.setSample (1, i, r);
+        }
+    }
+
     void run (long long numSamples, const Generator& generator)
     {
         juce::AudioBuffer<float> buffer (numChannels, blockSize);

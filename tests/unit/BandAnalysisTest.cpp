@@ -302,13 +302,7 @@ TEST (BandAnalysis, NoPublicationAfterALayoutChangeCarriesTheOldLayout)
             band.driver.run ((long long) (0.5 * rate), midAndSide);
 
             juce::AudioBuffer<float> block (2, 9600);
-            for (int i = 0; i < block.getNumSamples(); ++i)
-            {
-                float l, r;
-                midAndSide (band.driver.position + i, l, r);
-                block.setSample (0, i, l);
-                block.setSample (1, i, r);
-            }
+            ProcessorDriver::fill (block, band.driver.position, midAndSide);
 
             int publicationsSeen = 0;
             ProcessorTestAccess::processBlockInSteps (band.processor, block, 16, [&] (int done)

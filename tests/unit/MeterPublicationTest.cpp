@@ -267,13 +267,7 @@ TEST (MeterPublication, ResetInsideABlockNeverShowsOlderLoudness)
         ASSERT_GT (before[11], -1.0f);
 
         juce::AudioBuffer<float> block (2, 8192);
-        for (int i = 0; i < block.getNumSamples(); ++i)
-        {
-            float l, r;
-            tone (t.driver.position + i, l, r);
-            block.setSample (0, i, l);
-            block.setSample (1, i, r);
-        }
+        ProcessorDriver::fill (block, t.driver.position, tone);
 
         auto& meterLock = ProcessorTestAccess::meterLock (t.processor);
         int readings = 0;
