@@ -10,7 +10,7 @@
 #include "editor/VornEditor.h"
 #include "processor/ModuleType.h"
 #include "processor/VornAudioProcessor.h"
-#include "support/EditorTimer.h"
+#include "support/EditorTestAccess.h"
 #include "support/MusicLikeSignal.h"
 #include "support/SyntheticMouse.h"
 
@@ -69,7 +69,7 @@ namespace
             }
             position += samplesPerTick;
             processor.processBlock (buffer, midi);
-            tickEditor (editor);
+            EditorTestAccess::tick (editor);
             tickModules (editor, tick);
         }
     }
@@ -292,7 +292,7 @@ TEST (EditorPixels, OtherStatesAndSilence)
     {
         buffer.clear();
         p.processBlock (buffer, midi);
-        tickEditor (editor);
+        EditorTestAccess::tick (editor);
         tickModules (editor, tick);
     }
     checkAgainstReference (renderEditorAroundModules (editor), "editor-silence-1100x620");

@@ -5,7 +5,7 @@
 #include "displays/VuMeterVorn.h"
 #include "editor/VornEditor.h"
 #include "processor/VornAudioProcessor.h"
-#include "support/EditorTimer.h"
+#include "support/EditorTestAccess.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/RepaintCounter.h"
 
@@ -94,11 +94,7 @@ TEST (RepaintOnChange, TopBarRepaintsWhileItsWarningShows)
 {
     VornAudioProcessor processor;
     VornEditor editor (processor);
-    TopBar* topBar = nullptr;
-    for (auto* child : editor.getChildren())
-        if (auto* bar = dynamic_cast<TopBar*> (child))
-            topBar = bar;
-    ASSERT_NE (topBar, nullptr);
+    auto* topBar = &EditorTestAccess::topBar (editor);
     auto& repaints = RepaintCounter::attachTo (*topBar);
 
     const auto ticks = [&] (float dB, int n)
@@ -106,7 +102,7 @@ TEST (RepaintOnChange, TopBarRepaintsWhileItsWarningShows)
         ProcessorTestAccess::publishReadings (processor, levelsAt (dB), loudnessAt (-120.0f));
         const int before = repaints.count;
         for (int i = 0; i < n; ++i)
-            tickEditor (editor);
+            EditorTestAccess::tick (editor);
         return repaints.count - before;
     };
 
