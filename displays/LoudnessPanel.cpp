@@ -43,7 +43,11 @@ namespace
     }
 }
 
-LoudnessPanel::LoudnessPanel (VornAudioProcessor& processor) : audioProcessor (&processor) {}
+LoudnessPanel::LoudnessPanel (VornAudioProcessor& processor) : audioProcessor (&processor)
+{
+    setOpaque (true); // paint covers the whole area
+    shown = currentPicture();
+}
 
 //==============================================================================
 void LoudnessPanel::update()
@@ -63,7 +67,29 @@ void LoudnessPanel::update()
 
     momentarySmoothed += (readings.momentary - momentarySmoothed) * momentaryFactor;
     shortTermSmoothed += (readings.shortTerm - shortTermSmoothed) * shortTermFactor;
-    repaint();
+
+    // The values keep gliding in steps too small for their one-decimal read-outs.
+    const auto picture = currentPicture();
+    if (picture != shown)
+    {
+        shown = picture;
+        repaint();
+    }
+}
+
+LoudnessPanel::Picture LoudnessPanel::currentPicture() const
+{
+    return { { formatLufs (integratedDisplay), formatLufs (momentarySmoothed), formatLufs (shortTermSmoothed),
+               rangeText (loudnessRange), formatLufs (truePeakL), formatLufs (truePeakR) },
+             { loudnessColour (integratedDisplay).getARGB(), loudnessColour (momentarySmoothed).getARGB(),
+               loudnessColour (shortTermSmoothed).getARGB(), truePeakColour (truePeakL).getARGB(),
+               truePeakColour (truePeakR).getARGB() } };
+}
+
+bool LoudnessPanel::Picture::operator== (const Picture& other) const noexcept
+{
+    return std::equal (std::begin (texts), std::end (texts), std::begin (other.texts))
+        && std::equal (std::begin (colours), std::end (colours), std::begin (other.colours));
 }
 
 //==============================================================================

@@ -13,8 +13,9 @@ class LoudnessPanel : public juce::Component
 public:
     explicit LoudnessPanel (VornAudioProcessor& processor);
 
-    // Takes the latest loudness readings and smooths them for display. When the audio thread
-    // holds the meter results, nothing changes and nothing is repainted.
+    // Takes the latest loudness readings and smooths them for display; repaints when that
+    // changes a text or a colour. When the audio thread holds the meter results, nothing
+    // changes and nothing is repainted.
     void update();
 
     void paint (juce::Graphics& g) override;
@@ -37,6 +38,19 @@ public:
     float shortTermSmoothed = restLevel;
 
 private:
+    // The texts and colours that paint draws from the values: two equal pictures have the
+    // same pixels.
+    struct Picture
+    {
+        juce::String texts[6];
+        juce::uint32 colours[5];
+
+        bool operator== (const Picture& other) const noexcept;
+        bool operator!= (const Picture& other) const noexcept { return ! operator== (other); }
+    };
+
+    Picture currentPicture() const;
+
     // Where the next row goes, and the row metrics for the current size.
     struct RowCursor
     {
@@ -54,6 +68,7 @@ private:
     static float rowHeightFor (float height, float firstRowY) noexcept;
 
     VornAudioProcessor* audioProcessor;
+    Picture shown; // what the last repaint asked for
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessPanel)
 };

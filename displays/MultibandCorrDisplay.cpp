@@ -28,6 +28,7 @@ MultibandCorrDisplay::MultibandCorrDisplay (VornAudioProcessor& processor)
     : audioProcessor (processor),
       mouseAudition (*this, processor.auditionBand, [this] (float x) { return bandAtX (x); })
 {
+    setOpaque (true); // paint covers the whole area
     startTimer (50);
 }
 
@@ -97,8 +98,16 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
     const float centreY = plotTop + halfHeight;
     const auto bands = BandAxis::bandsFor (audioProcessor.getNumBands());
 
-    g.fillAll (displayBackground);
-    paintScale (g, centreY, halfHeight, plotH);
+    // The first paint at a size draws the scale itself and keeps a copy for the next.
+    if (scaleImage.getWidth() != w || scaleImage.getHeight() != h)
+    {
+        paintScaleLayer (g, centreY, halfHeight, plotH);
+        scaleImage = renderScale (centreY, halfHeight, plotH);
+    }
+    else
+    {
+        g.drawImageAt (scaleImage, 0, 0);
+    }
 
     // Each band spans from the geometric mean with its lower neighbour to that with its upper
     // one; the outermost edges mirror their inner neighbours.
@@ -143,6 +152,26 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
     g.setColour (Palette::outline);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h), 1.0f);
 
+    paintMinusSign (g);
+}
+
+// What lies under everything else (the scale) or apart from it (the title strip above the
+// plot) changes only with the size: rendered in ARGB, as a paint draws it, and kept as an
+// RGB copy (it is opaque), which is copied without blending.
+juce::Image MultibandCorrDisplay::renderScale (float centreY, float halfHeight, float plotH) const
+{
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
+    {
+        juce::Graphics g (image);
+        paintScaleLayer (g, centreY, halfHeight, plotH);
+    }
+    return image.convertedToFormat (juce::Image::RGB);
+}
+
+void MultibandCorrDisplay::paintScaleLayer (juce::Graphics& g, float centreY, float halfHeight, float plotH) const
+{
+    g.fillAll (displayBackground);
+    paintScale (g, centreY, halfHeight, plotH);
     paintTitles (g);
 }
 
@@ -211,12 +240,19 @@ void MultibandCorrDisplay::paintHover (juce::Graphics& g, float hz, float plotH)
 void MultibandCorrDisplay::paintTitles (juce::Graphics& g) const
 {
     const float w = (float) getWidth();
-    const float h = (float) getHeight();
     g.setFont (uiTypeface (8.0f));
     g.setColour (withAlphaByte (Palette::caption, 128));
     drawText (g, "MULTIBAND CORRELATOR", 4.0f, 4.0f, w - 8.0f, 10.0f, juce::Justification::left);
     g.setColour (withAlphaByte (Palette::accent, 102));
     drawText (g, "+", w - 14.0f, 4.0f, 10.0f, 9.0f, juce::Justification::centred);
+}
+
+// The "-" stands at the bottom of the plot, over the bars.
+void MultibandCorrDisplay::paintMinusSign (juce::Graphics& g) const
+{
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+    g.setFont (uiTypeface (8.0f));
     g.setColour (withAlphaByte (minusSign, 102));
     drawText (g, "-", w - 14.0f, h - 14.0f, 10.0f, 9.0f, juce::Justification::centred);
 }

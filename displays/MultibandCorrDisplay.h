@@ -50,12 +50,16 @@ private:
     void paintBars (juce::Graphics& g, const BarBounds* bars, int count, float centreY, float halfHeight) const;
     void paintHover (juce::Graphics& g, float hz, float plotH) const;
     void paintTitles (juce::Graphics& g) const;
+    void paintMinusSign (juce::Graphics& g) const;
+    juce::Image renderScale (float centreY, float halfHeight, float plotH) const;
+    void paintScaleLayer (juce::Graphics& g, float centreY, float halfHeight, float plotH) const;
 
     VornAudioProcessor& audioProcessor;
     float rawCorrelations[BandLayout::maxBands] {};
     float correlations[BandLayout::maxBands] {};
     float releaseSeconds = 0.4f;
     BandMouseAudition mouseAudition;
+    juce::Image scaleImage; // background, scale, frequency lines and title at the current size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultibandCorrDisplay)
 };

@@ -28,6 +28,7 @@ MultipanoramaDisplay::MultipanoramaDisplay (VornAudioProcessor& p)
     : processor (p),
       mouseAudition (*this, p.auditionBand, [this] (float x) { return bandAtX (x); })
 {
+    setOpaque (true); // paint covers the whole area
     std::fill (std::begin (balances), std::end (balances), 0.0f);
     std::fill (std::begin (levels), std::end (levels), -120.0f);
     std::fill (std::begin (correlations), std::end (correlations), 1.0f);
@@ -174,6 +175,25 @@ void MultipanoramaDisplay::mouseDown (const juce::MouseEvent& e) { mouseAudition
 void MultipanoramaDisplay::mouseUp (const juce::MouseEvent& e) { mouseAudition.mouseUp (e); }
 
 //==============================================================================
+// The background with the scale lies under everything else and changes only with the size:
+// rendered in ARGB, as a paint draws it, and kept as an RGB copy (it is opaque), which is
+// copied without blending.
+juce::Image MultipanoramaDisplay::renderScale (const Geometry& geo) const
+{
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
+    {
+        juce::Graphics g (image);
+        paintScaleLayer (g, geo);
+    }
+    return image.convertedToFormat (juce::Image::RGB);
+}
+
+void MultipanoramaDisplay::paintScaleLayer (juce::Graphics& g, const Geometry& geo) const
+{
+    g.fillAll (displayBackground);
+    paintScale (g, geo);
+}
+
 void MultipanoramaDisplay::paint (juce::Graphics& g)
 {
     const int w = getWidth();
@@ -184,8 +204,16 @@ void MultipanoramaDisplay::paint (juce::Graphics& g)
     const auto geo = geometry();
     const auto bands = BandAxis::bandsFor (processor.getNumBands());
 
-    g.fillAll (displayBackground);
-    paintScale (g, geo);
+    // The first paint at a size draws the scale itself and keeps a copy for the next.
+    if (scaleImage.getWidth() != w || scaleImage.getHeight() != h)
+    {
+        paintScaleLayer (g, geo);
+        scaleImage = renderScale (geo);
+    }
+    else
+    {
+        g.drawImageAt (scaleImage, 0, 0);
+    }
 
     const int auditionBand = mouseAudition.getAuditionBand();
     if (auditionBand >= 0 && auditionBand < bands.count)

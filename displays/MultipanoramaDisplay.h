@@ -53,6 +53,8 @@ private:
     Geometry geometry() const noexcept;
     bool anyBandSounding (int count) const noexcept;
     void drawBands();
+    juce::Image renderScale (const Geometry& geo) const;
+    void paintScaleLayer (juce::Graphics& g, const Geometry& geo) const;
     void paintScale (juce::Graphics& g, const Geometry& geo) const;
     void paintSideLabels (juce::Graphics& g, const Geometry& geo) const;
 
@@ -61,6 +63,7 @@ private:
     float levels[BandLayout::maxBands] {};
     float correlations[BandLayout::maxBands] {};
     juce::Image heatImage;
+    juce::Image scaleImage; // background and scale at the current size
     bool imageValid = false;
     float fadeCoef = 0.88f;
     float releaseSeconds = 0.4f;

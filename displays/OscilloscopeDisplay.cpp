@@ -24,6 +24,7 @@ namespace
 OscilloscopeDisplay::OscilloscopeDisplay (VornAudioProcessor& processor)
     : audioProcessor (&processor)
 {
+    setOpaque (true); // paint covers the whole area
     triggerButton.setClickingTogglesState (true);
     triggerButton.setToggleState (true, juce::dontSendNotification);
     triggerButton.onClick = [this]
@@ -109,6 +110,7 @@ float OscilloscopeDisplay::leftChecksum (int n) const noexcept
 void OscilloscopeDisplay::resized()
 {
     triggerButton.setBounds (getWidth() - 32, 2, 30, 12);
+    screenImage = {};
 }
 
 void OscilloscopeDisplay::paint (juce::Graphics& g)
@@ -119,10 +121,25 @@ void OscilloscopeDisplay::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    drawScreen (g, w, h);
+    if (screenImage.getWidth() != getWidth() || screenImage.getHeight() != getHeight())
+        screenImage = renderScreen (w, h);
+
+    g.drawImageAt (screenImage, 0, 0);
     drawTrace (g, displayR, rightColour, 0.55f, w, h);
     drawTrace (g, displayL, leftColour, 0.9f, w, h);
     drawLabels (g, w, h);
+}
+
+// The screen with its grid changes only with the size: rendered once per size in ARGB, as a
+// paint draws it, and kept as an RGB copy (it is opaque), which is copied without blending.
+juce::Image OscilloscopeDisplay::renderScreen (float w, float h) const
+{
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
+    {
+        juce::Graphics g (image);
+        drawScreen (g, w, h);
+    }
+    return image.convertedToFormat (juce::Image::RGB);
 }
 
 void OscilloscopeDisplay::drawScreen (juce::Graphics& g, float w, float h) const
@@ -180,9 +197,9 @@ void OscilloscopeDisplay::drawTrace (juce::Graphics& g, const float* samples, ju
     }
 
     g.setColour (colour.withAlpha (0.22f * alpha));
-    g.strokePath (trace, juce::PathStrokeType (3.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (trace, juce::PathStrokeType (3.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
     g.setColour (colour.withAlpha (alpha));
-    g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
 }
 
 void OscilloscopeDisplay::drawLabels (juce::Graphics& g, float w, float h) const

@@ -114,6 +114,7 @@ SpectrumDisplayVorn::SpectrumDisplayVorn (VornAudioProcessor& processor)
       audioProcessor (&processor),
       shownSettings (currentSettings())
 {
+    setOpaque (true); // paint covers the whole area
     clearLevels();
     resetPeakHold();
     setReleaseTime (1.0f);
@@ -414,6 +415,8 @@ void SpectrumDisplayVorn::renderBackground()
     layoutLabels();
     drawBackgroundImage();
     drawStrips();
+    drawBarColumns();
+    drawBarsOverBackground();
 
     tooltipBand = -1;
     backgroundValid = true;
@@ -478,10 +481,22 @@ void SpectrumDisplayVorn::layoutLabels()
     }
 }
 
+// Drawn in ARGB, as a paint draws; kept as an RGB copy (it is opaque), which paint copies
+// without blending.
 void SpectrumDisplayVorn::drawBackgroundImage()
 {
-    backgroundImage = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
-    juce::Graphics g (backgroundImage);
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true);
+    {
+        juce::Graphics g (image);
+        drawBackground (g);
+        // Nothing else is drawn in the label strip, so the labels go with the background.
+        paintLabels (g);
+    }
+    backgroundImage = image.convertedToFormat (juce::Image::RGB);
+}
+
+void SpectrumDisplayVorn::drawBackground (juce::Graphics& g) const
+{
     g.fillAll (displayBackground);
 
     g.setFont (uiTypeface (DspMath::clampTo (0.065f * plotH, 8.0f, 12.0f)));
@@ -530,6 +545,52 @@ void SpectrumDisplayVorn::drawStrips()
     fillStrip (barStripSide, side);
 }
 
+// The strips repeated side by side as wide as the widest bar: a bar is then a plain copy of a
+// part of it, the same pixels as its strip stretched with nearest-pixel sampling.
+void SpectrumDisplayVorn::drawBarColumns()
+{
+    int widest = 1;
+    for (int i = 0; i < numBands; ++i)
+        widest = std::max (widest, trunc (bands[i].width));
+
+    const auto repeat = [widest] (const juce::Image& strip)
+    {
+        juce::Image columns (juce::Image::ARGB, widest, strip.getHeight(), true);
+        const juce::Image::BitmapData from (strip, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (columns, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < strip.getHeight(); ++y)
+        {
+            const auto pixel = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (0, y));
+            for (int x = 0; x < widest; ++x)
+                *reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (x, y)) = pixel;
+        }
+        return columns;
+    };
+
+    barColumnsMid = repeat (barStripMid);
+    barColumnsSide = repeat (barStripSide);
+}
+
+// The background with every bar drawn to full height over it, blended exactly as paint blends
+// a bar. A bar drawn straight onto the background is then a plain copy of a part of it, as
+// long as no two bands share a pixel column.
+void SpectrumDisplayVorn::drawBarsOverBackground()
+{
+    barsCopyable = true;
+    for (int i = 0; i + 1 < numBands; ++i)
+        if (std::ceil (bands[i].x + bands[i].width) > (float) trunc (bands[i + 1].x))
+            barsCopyable = false;
+
+    auto image = backgroundImage.convertedToFormat (juce::Image::ARGB);
+    {
+        juce::Graphics g (image);
+        const int rows = barColumnsMid.getHeight();
+        for (int i = 0; i < numBands; ++i)
+            copyColumns (g, barColumnsMid, 0, trunc (bands[i].x), trunc (plotTop), trunc (bands[i].width), rows);
+    }
+    barsOverBackground = image.convertedToFormat (juce::Image::RGB);
+}
+
 //==============================================================================
 void SpectrumDisplayVorn::paint (juce::Graphics& g)
 {
@@ -541,29 +602,33 @@ void SpectrumDisplayVorn::paint (juce::Graphics& g)
 
     const float yBottom = decibelsToY (-rangeDb);
 
-    g.fillAll (displayBackground);
     if (backgroundReady)
-        g.drawImageAt (backgroundImage, 0, 0);
+        g.drawImageAt (backgroundImage, 0, 0); // covers the whole component
+    else
+        g.fillAll (displayBackground);
 
     paintModeLabel (g);
+    g.setOpacity (1.0f); // the bars are drawn at full opacity, not at the label colour's alpha
 
     litLedRects.clear(); // keeps its storage
     unlitLedRects.clear(); // keeps its storage
 
-    {
-        // Each bar is a one-pixel strip stretched sideways: nearest-pixel sampling keeps its
-        // edges sharp.
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        for (int i = 0; i < numBands; ++i)
-            paintBand (g, i, yBottom);
-    }
+    for (int i = 0; i < numBands; ++i)
+        paintBand (g, i, yBottom);
 
     paintOverLeds (g);
     paintAudition (g);
     paintFrame (g);
-    paintLabels (g);
     paintHover (g);
+}
+
+// Where the mode label may have ink (with a margin for anti-aliasing); the bars cover it.
+juce::Rectangle<int> SpectrumDisplayVorn::modeLabelArea() const
+{
+    if (analysisMode < AnalysisModeFlags::midFlag || analysisMode > (AnalysisModeFlags::midFlag | AnalysisModeFlags::sideFlag))
+        return {};
+    const int height = trunc (DspMath::clampTo (0.06f * plotH, 8.0f, 11.0f)) + 2;
+    return juce::Rectangle<int> (trunc (plotX) + 2, 24, 68, height).expanded (2);
 }
 
 void SpectrumDisplayVorn::paintModeLabel (juce::Graphics& g) const
@@ -606,8 +671,12 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
     const float barH = yBottom - y;
     if (barH > 0.5f)
     {
-        g.drawImage (barStripMid, trunc (bx), trunc (y), trunc (bw), trunc (barH),
-                     0, trunc (y - plotTop), 1, trunc (barH));
+        const juce::Rectangle<int> bar (trunc (bx), trunc (y), trunc (bw), trunc (barH));
+        if (barsCopyable && backgroundReady && ! bar.intersects (modeLabelArea()))
+            g.drawImage (barsOverBackground, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(),
+                         bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
+        else
+            copyColumns (g, barColumnsMid, trunc (y - plotTop), bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
         g.setColour (levelColour (lv));
         g.fillRect (juce::Rectangle<float> (bx, y, bw, 1.5f));
 
@@ -641,8 +710,7 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
         {
             // A bar narrower than two pixels leaves no room for the overlay's strip.
             if (trunc (bw - 2.0f) > 0)
-                g.drawImage (barStripSide, trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH),
-                             0, trunc (ys - plotTop), 1, trunc (sideH));
+                copyColumns (g, barColumnsSide, trunc (ys - plotTop), trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH));
             g.setColour (sideCapColour);
             g.fillRect (nonNegative (bx + 1.0f, ys, bw - 2.0f, 1.8f));
         }
@@ -664,6 +732,12 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
     }
 
     (overLeds[i] ? litLedRects : unlitLedRects).add (juce::Rectangle<float> (bx, 6.0f, bw, 8.0f));
+}
+
+// A bar of the strip's gradient from the given row of the strip on.
+void SpectrumDisplayVorn::copyColumns (juce::Graphics& g, const juce::Image& columns, int fromRow, int x, int y, int w, int h)
+{
+    g.drawImage (columns, x, y, w, h, 0, fromRow, w, h);
 }
 
 void SpectrumDisplayVorn::paintOverLeds (juce::Graphics& g) const

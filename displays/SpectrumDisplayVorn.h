@@ -91,6 +91,9 @@ public:
     float plotW = 600.0f;
     float plotH = 250.0f;
     juce::Image backgroundImage, barStripMid, barStripSide;
+    juce::Image barColumnsMid, barColumnsSide; // the strips repeated as wide as the widest bar
+    juce::Image barsOverBackground;             // the background with every bar at full height
+    bool barsCopyable = false;                  // no two bands share a pixel column
     juce::Font labelFont;
     float labelFontSize = 0.0f;
 
@@ -160,7 +163,12 @@ private:
     void layoutBands (const float* centres);
     void layoutLabels();
     void drawBackgroundImage();
+    void drawBackground (juce::Graphics& g) const;
     void drawStrips();
+    void drawBarColumns();
+    void drawBarsOverBackground();
+    juce::Rectangle<int> modeLabelArea() const;
+    static void copyColumns (juce::Graphics& g, const juce::Image& columns, int fromRow, int x, int y, int w, int h);
 
     void paintModeLabel (juce::Graphics& g) const;
     void paintBand (juce::Graphics& g, int i, float yBottom);

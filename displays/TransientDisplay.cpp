@@ -23,6 +23,7 @@ namespace
 TransientDisplay::TransientDisplay (VornAudioProcessor& processor)
     : audioProcessor (&processor)
 {
+    setOpaque (true); // paint covers the whole area
     std::fill (std::begin (history), std::end (history), silenceDb);
     std::fill (std::begin (shownHistory), std::end (shownHistory), silenceDb);
     startTimer (33);

@@ -34,6 +34,7 @@ namespace
 VectorscopeDisplay::VectorscopeDisplay (VornAudioProcessor& processor)
     : audioProcessor (&processor)
 {
+    setOpaque (true); // paint covers the whole area
     lineButton.setClickingTogglesState (true);
     lineButton.setToggleState (true, juce::dontSendNotification);
     lineButton.onClick = [this]
@@ -78,7 +79,8 @@ bool VectorscopeDisplay::refresh()
     if (getWidth() >= 10 && getHeight() >= 10)
     {
         prepareImage();
-        phosphorImage.multiplyAllAlphas (persistence);
+        // Outside the circle the image stays transparent: nothing there to fade.
+        phosphorImage.getClippedImage (inkArea (geometry())).multiplyAllAlphas (persistence);
         drawBatchIntoImage();
     }
 
@@ -172,6 +174,7 @@ void VectorscopeDisplay::mouseWheelMove (const juce::MouseEvent&, const juce::Mo
 void VectorscopeDisplay::resized()
 {
     imageValid = false;
+    graticuleImage = {};
     lineButton.setBounds (getWidth() - 32, 2, 30, 12);
 }
 
@@ -204,14 +207,24 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
     const auto geo = geometry();
 
-    drawGraticule (g, geo);
+    // The first paint at a size draws the graticule itself and keeps a copy for the next.
+    if (graticuleImage.getWidth() != getWidth() || graticuleImage.getHeight() != getHeight())
+    {
+        drawGraticule (g, geo);
+        graticuleImage = renderGraticule (geo);
+    }
+    else
+    {
+        g.drawImageAt (graticuleImage, 0, 0);
+    }
 
-    // An image is drawn at the opacity of the current colour, which the captions left below
-    // full; the phosphor carries its own alphas.
+    // An image is drawn at the opacity of the current colour; the phosphor carries its own
+    // alphas.
     if (imageValid && phosphorImage.isValid())
     {
+        const auto area = inkArea (geo).getIntersection (phosphorImage.getBounds());
         g.setOpacity (1.0f);
-        g.drawImageAt (phosphorImage, 0, 0);
+        g.drawImageAt (phosphorImage.getClippedImage (area), area.getX(), area.getY());
     }
 
     drawCorrelationMeter (g, geo, h);
@@ -250,6 +263,28 @@ float VectorscopeDisplay::correlationValueTop (float h) noexcept
 juce::String VectorscopeDisplay::correlationSymbol()
 {
     return juce::String (juce::CharPointer_UTF8 ("\xcf\x81"));
+}
+
+// Every point lies on or inside the circle of radius rad; a segment or dot drawn there
+// reaches at most a few pixels beyond it.
+juce::Rectangle<int> VectorscopeDisplay::inkArea (const Geometry& geo) const
+{
+    const float reach = geo.rad + 4.0f;
+    return juce::Rectangle<float> (geo.cx - reach, geo.cy - reach, 2.0f * reach, 2.0f * reach)
+               .getSmallestIntegerContainer()
+               .getIntersection (getLocalBounds());
+}
+
+// The graticule changes only with the size: rendered in ARGB, as a paint draws it, and kept
+// as an RGB copy (it is opaque), which is copied without blending.
+juce::Image VectorscopeDisplay::renderGraticule (const Geometry& geo) const
+{
+    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
+    {
+        juce::Graphics g (image);
+        drawGraticule (g, geo);
+    }
+    return image.convertedToFormat (juce::Image::RGB);
 }
 
 void VectorscopeDisplay::drawGraticule (juce::Graphics& g, const Geometry& geo) const

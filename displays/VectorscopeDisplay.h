@@ -50,6 +50,8 @@ private:
     bool batchHasSignal() const noexcept;
     void prepareImage();
     void drawBatchIntoImage();
+    juce::Rectangle<int> inkArea (const Geometry& geo) const;
+    juce::Image renderGraticule (const Geometry& geo) const;
     void drawGraticule (juce::Graphics& g, const Geometry& geo) const;
     void drawCorrelationMeter (juce::Graphics& g, const Geometry& geo, float h) const;
     juce::Colour markerColour() const noexcept;
@@ -63,6 +65,7 @@ private:
     float correlation = 0.0f;
     juce::Image phosphorImage;
     bool imageValid = false;
+    juce::Image graticuleImage; // the background and graticule at the current size
     bool lineMode = true;
     juce::TextButton lineButton { "LINE" };
     float persistence = 0.72f;

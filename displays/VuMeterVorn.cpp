@@ -97,7 +97,11 @@ namespace
     }
 }
 
-VuMeterVorn::VuMeterVorn (VornAudioProcessor& processor) : audioProcessor (&processor) {}
+VuMeterVorn::VuMeterVorn (VornAudioProcessor& processor) : audioProcessor (&processor)
+{
+    setOpaque (true); // paint covers the whole area
+    shown = currentPicture();
+}
 
 //==============================================================================
 void VuMeterVorn::update()
@@ -108,7 +112,40 @@ void VuMeterVorn::update()
 
     advanceChannel ({ peakL, rmsL, holdL, holdTicksL, clipL, slowPeakL, slowRmsL }, readings.peakL, readings.rmsL);
     advanceChannel ({ peakR, rmsR, holdR, holdTicksR, clipR, slowPeakR, slowRmsR }, readings.peakR, readings.rmsR);
+
+    // Levels still moving below the scale, a hold marker falling out of sight and read-outs
+    // that keep their text change nothing on screen.
+    const auto picture = currentPicture();
+    if (picture != shown)
+        repaintShowing (picture);
+}
+
+void VuMeterVorn::repaintShowing (const Picture& picture)
+{
+    shown = picture;
     repaint();
+}
+
+VuMeterVorn::Picture VuMeterVorn::currentPicture() const
+{
+    const auto depth = [] (float dB) { return levelToY (dB, 0.0f, 1.0f); };
+    const auto holdDepth = [&] (float hold) { return hold > holdShownAbove ? depth (hold) : -1.0f; };
+
+    return { { depth (rmsL), depth (rmsR) },
+             { depth (peakL), depth (peakR) },
+             { holdDepth (holdL), holdDepth (holdR) },
+             { clipL > 0.0f, clipR > 0.0f },
+             { formatPeak (slowPeakL, clipL > 0.0f), formatPeak (slowPeakR, clipR > 0.0f) },
+             { formatLevel (slowRmsL), formatLevel (slowRmsR) } };
+}
+
+bool VuMeterVorn::Picture::operator== (const Picture& other) const noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        if (rmsDepth[c] != other.rmsDepth[c] || peakDepth[c] != other.peakDepth[c] || holdDepth[c] != other.holdDepth[c]
+            || clipLit[c] != other.clipLit[c] || peakText[c] != other.peakText[c] || rmsText[c] != other.rmsText[c])
+            return false;
+    return true;
 }
 
 void VuMeterVorn::reset()
@@ -117,7 +154,7 @@ void VuMeterVorn::reset()
     slowPeakL = slowPeakR = slowRmsL = slowRmsR = restLevel;
     holdTicksL = holdTicksR = 0;
     clipL = clipR = 0.0f;
-    repaint();
+    repaintShowing (currentPicture());
 }
 
 void VuMeterVorn::mouseDown (const juce::MouseEvent& event)
@@ -133,7 +170,7 @@ void VuMeterVorn::mouseDown (const juce::MouseEvent& event)
     else
         clipR = 0.0f;
 
-    repaint();
+    repaintShowing (currentPicture());
 }
 
 //==============================================================================

@@ -12,8 +12,9 @@ class VuMeterVorn : public juce::Component
 public:
     explicit VuMeterVorn (VornAudioProcessor& processor);
 
-    // Takes the latest level readings and moves the display toward them. When the audio
-    // thread holds the meter results, nothing changes and nothing is repainted.
+    // Takes the latest level readings and moves the display toward them; repaints when that
+    // changes what is drawn. When the audio thread holds the meter results, nothing changes
+    // and nothing is repainted.
     void update();
 
     // Everything back to rest at once (the RESET button).
@@ -44,6 +45,21 @@ public:
     float slowRmsL = restLevel, slowRmsR = restLevel;
 
 private:
+    // Everything that paint draws from the values, after its clamps and formatting: two equal
+    // pictures have the same pixels.
+    struct Picture
+    {
+        float rmsDepth[2], peakDepth[2], holdDepth[2]; // 0 at +6 dB to 1 at -60 dB; hold -1 when not drawn
+        bool clipLit[2];
+        juce::String peakText[2], rmsText[2];
+
+        bool operator== (const Picture& other) const noexcept;
+        bool operator!= (const Picture& other) const noexcept { return ! operator== (other); }
+    };
+
+    Picture currentPicture() const;
+    void repaintShowing (const Picture& picture);
+
     // Bar positions for the current size.
     struct Layout
     {
@@ -60,6 +76,7 @@ private:
     static juce::Rectangle<float> captionBoxR (const Layout& l) noexcept;
 
     VornAudioProcessor* audioProcessor;
+    Picture shown; // what the last repaint asked for
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeterVorn)
 };

@@ -27,6 +27,7 @@ ControlsBarVorn::ControlsBarVorn (SpectrumDisplayVorn& spectrumToUse, VornAudioP
     : spectrum (&spectrumToUse), audioProcessor (&processorToUse), vuMeter (&vuMeterToUse),
       oscilloscope (&oscilloscopeToUse), multibandCorr (&correlatorToUse), panorama (&panoramaToUse)
 {
+    setOpaque (true); // paint covers the whole area
     setLookAndFeel (&lookAndFeel);
     setupButtonsAndBoxes();
     setupKnobs();

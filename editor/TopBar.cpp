@@ -19,6 +19,7 @@ namespace
 
 TopBar::TopBar()
 {
+    setOpaque (true); // paint covers the whole area
     rightImage = juce::ImageCache::getFromMemory (BinaryData::monogram_png, BinaryData::monogram_pngSize);
     leftImage = juce::ImageCache::getFromMemory (BinaryData::emblem_png, BinaryData::emblem_pngSize);
 }

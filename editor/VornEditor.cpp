@@ -23,6 +23,7 @@ VornEditor::VornEditor (VornAudioProcessor& p)
       panorama (p),
       controlsBar (spectrum, p, vuMeter, oscilloscope, multibandCorr, panorama)
 {
+    setOpaque (true);
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (topBar);
     addAndMakeVisible (controlsBar);
@@ -128,6 +129,7 @@ void VornEditor::layoutSlots()
     controlsBar.setBounds (controlsBounds);
     controlsBar.setVisible (! controlsHidden);
     aboutOverlay.setBounds (getLocalBounds());
+    panelImage = {};
 }
 
 //==============================================================================
@@ -215,8 +217,15 @@ void VornEditor::timerCallback()
 
     vuMeter.update();
     loudnessPanel.update();
-    topBar.clipWarning = vuMeter.clipL > 0 || vuMeter.clipR > 0 || spectrum.anyOverLed;
-    topBar.repaint();
+
+    // The glitch title is drawn anew on every paint, so it is repainted on every tick while
+    // the warning lasts; the plain title only when the warning ends.
+    const bool warning = vuMeter.clipL > 0 || vuMeter.clipR > 0 || spectrum.anyOverLed;
+    if (warning || topBar.clipWarning)
+    {
+        topBar.clipWarning = warning;
+        topBar.repaint();
+    }
 }
 
 // The controls bar and the spectrum show the processor's band count and analysis mode; a
@@ -238,7 +247,28 @@ void VornEditor::syncFromProcessor()
 }
 
 //==============================================================================
+// The panel changes only with the layout, so it is rendered once per layout and copied.
 void VornEditor::paint (juce::Graphics& g)
+{
+    if (panelImage.getWidth() != getWidth() || panelImage.getHeight() != getHeight())
+        panelImage = renderPanel();
+
+    g.drawImageAt (panelImage, 0, 0);
+}
+
+// Drawn in ARGB, as a paint into the window draws it; the panel is opaque, so the RGB copy
+// holds the same pixels and is copied without blending.
+juce::Image VornEditor::renderPanel()
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false);
+    {
+        juce::Graphics g (image);
+        paintPanel (g);
+    }
+    return image.convertedToFormat (juce::Image::RGB);
+}
+
+void VornEditor::paintPanel (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();

@@ -55,6 +55,8 @@ private:
     void drawPanelFrame (juce::Graphics& g, juce::Rectangle<int> r);
     void drawScrew (juce::Graphics& g, float cx, float cy, float radius);
     void drawControlsTab (juce::Graphics& g);
+    juce::Image renderPanel();
+    void paintPanel (juce::Graphics& g);
 
     bool controlsSynced = false;
     bool controlsHidden = false;
@@ -73,6 +75,7 @@ private:
     AboutOverlay aboutOverlay;
     juce::Rectangle<int> slotBounds[numSlots];
     juce::Rectangle<int> topBarBounds, controlsBounds, controlsToggleBounds;
+    juce::Image panelImage; // the panel as last rendered; cleared by every layout
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornEditor)
 };
