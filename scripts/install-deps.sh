@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev libebur128-dev
     libclang-rt-19-dev
     xvfb xauth
+    fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -74,15 +74,23 @@ TEST (PaintedElements, SpectrumBandLabelsPeakGlowAndSidePeakMarker)
 
     {
         SCOPED_TRACE ("band labels");
+        // The labels go with the cached background, so they are found in the picture: caption
+        // ink where each label stands, under the plot.
         SpectrumBench bench;
-        const auto recording = TextRecorder::record (bench.spectrum);
-        int labels = 0;
-        for (const char* label : { "20", "31.5", "63", "100", "250", "500", "1k", "2k", "4k", "8k", "16k" })
-            labels += recording.find (label) != nullptr ? 1 : 0;
-        EXPECT_GE (labels, 9) << textsOf (recording);
-        const auto* oneK = recording.find ("1k");
-        ASSERT_NE (oneK, nullptr);
-        EXPECT_GT (oneK->ink.getY(), 22.0f + bench.spectrum.plotH) << "below the plot";
+        const auto image = OffscreenRender::render (bench.spectrum);
+        int labels = 0, inked = 0;
+        for (int i = 0; i < bench.spectrum.numBands; ++i)
+        {
+            const auto& band = bench.spectrum.bands[i];
+            if (! band.labelVisible)
+                continue;
+            ++labels;
+            EXPECT_GT (band.labelY, 22.0f + bench.spectrum.plotH) << "below the plot";
+            const juce::Rectangle<int> area ((int) band.labelX, (int) band.labelY, 10, 10);
+            inked += countTints (image, area, Palette::caption, displayBackground) >= 3 ? 1 : 0;
+        }
+        EXPECT_GE (labels, 9);
+        EXPECT_EQ (inked, labels);
     }
     {
         SCOPED_TRACE ("peak marker with its glow");
