@@ -6,6 +6,7 @@
 #include "displays/SpectrumDisplayVorn.h"
 #include "displays/VuMeterVorn.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/ControlsBarRig.h"
 #include "support/RepaintCounter.h"
 #include "support/TextRecorder.h"
 
@@ -38,18 +39,8 @@ namespace
 {
     using Access = ControlsBarTestAccess;
 
-    struct Fixture
+    struct Fixture : ControlsBarRig
     {
-        VornAudioProcessor processor;
-        SpectrumDisplayVorn spectrum { processor };
-        VuMeterVorn vuMeter { processor };
-        OscilloscopeDisplay oscilloscope { processor };
-        MultibandCorrDisplay correlator { processor };
-        MultipanoramaDisplay panorama { processor };
-        ControlsBarVorn bar { spectrum, processor, vuMeter, oscilloscope, correlator, panorama };
-
-        Fixture() { bar.setBounds (0, 0, 1072, 62); }
-
         // Marks the published band levels so that a later processor setter shows up as -120.
         void markBandLevels()
         {
@@ -230,15 +221,8 @@ TEST (ControlsBar, WindowReadoutFollowsTheSampleRate)
     struct Case { double rate; const char* text; };
     for (auto c : { Case { 44100.0, "11.6 ms" }, Case { 48000.0, "10.7 ms" }, Case { 96000.0, "5.3 ms" } })
     {
-        VornAudioProcessor processor;
-        processor.prepareToPlay (c.rate, 512);
-        SpectrumDisplayVorn spectrum { processor };
-        VuMeterVorn vuMeter { processor };
-        OscilloscopeDisplay oscilloscope { processor };
-        MultibandCorrDisplay correlator { processor };
-        MultipanoramaDisplay panorama { processor };
-        ControlsBarVorn bar { spectrum, processor, vuMeter, oscilloscope, correlator, panorama };
-        EXPECT_EQ (Access::windowLabel (bar).getText(), c.text) << c.rate;
+        ControlsBarRig rig (c.rate);
+        EXPECT_EQ (Access::windowLabel (rig.bar).getText(), c.text) << c.rate;
     }
 
     Fixture f;

@@ -5,6 +5,7 @@
 #include "displays/SpectrumDisplayVorn.h"
 #include "displays/VuMeterVorn.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/ControlsBarRig.h"
 #include "support/ScopeTestHelpers.h"
 #include "support/SyntheticMouse.h"
 
@@ -17,19 +18,10 @@
 // bar's children as a user finds them.
 namespace
 {
-    struct BarOnDisplays
+    struct BarOnDisplays : ControlsBarRig
     {
-        VornAudioProcessor processor;
-        SpectrumDisplayVorn spectrum { processor };
-        VuMeterVorn vuMeter { processor };
-        OscilloscopeDisplay oscilloscope { processor };
-        MultibandCorrDisplay correlator { processor };
-        MultipanoramaDisplay panorama { processor };
-        ControlsBarVorn bar { spectrum, processor, vuMeter, oscilloscope, correlator, panorama };
-
         BarOnDisplays()
         {
-            bar.setBounds (0, 0, 1072, 62);
             spectrum.setBounds (0, 0, 600, 300);
             spectrum.stopTimer(); // ticked by hand: the message loop that delivers a click must not tick it
         }

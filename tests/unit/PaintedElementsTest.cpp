@@ -9,6 +9,7 @@
 #include "editor/VornEditor.h"
 #include "editor/VornLookAndFeel.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/ControlsBarRig.h"
 #include "support/MeterDisplayTestKit.h"
 #include "support/OffscreenRender.h"
 #include "support/TextRecorder.h"
@@ -227,14 +228,8 @@ TEST (PaintedElements, EditorScanLinesAndVignette)
 // The controls bar's group captions and the separators between its groups.
 TEST (PaintedElements, ControlsBarCaptionsAndSeparators)
 {
-    VornAudioProcessor processor;
-    SpectrumDisplayVorn spectrum { processor };
-    VuMeterVorn vuMeter { processor };
-    OscilloscopeDisplay oscilloscope { processor };
-    MultibandCorrDisplay correlator { processor };
-    MultipanoramaDisplay panorama { processor };
-    ControlsBarVorn bar { spectrum, processor, vuMeter, oscilloscope, correlator, panorama };
-    bar.setBounds (0, 0, 1072, 62);
+    ControlsBarRig rig;
+    auto& bar = rig.bar;
     const auto recording = TextRecorder::record (bar);
 
     const auto childWhere = [&bar] (std::function<bool (juce::Component*)> matches) -> juce::Component*
