@@ -2,6 +2,7 @@
 
 #include "BandAxis.h"
 #include "BandReadout.h"
+#include "editor/OpaqueLayer.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 #include "processor/VornAudioProcessor.h"
@@ -156,16 +157,11 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
 }
 
 // What lies under everything else (the scale) or apart from it (the title strip above the
-// plot) changes only with the size: rendered in ARGB, as a paint draws it, and kept as an
-// RGB copy (it is opaque), which is copied without blending.
+// plot) changes only with the size.
 juce::Image MultibandCorrDisplay::renderScale (float centreY, float halfHeight, float plotH) const
 {
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
-    {
-        juce::Graphics g (image);
-        paintScaleLayer (g, centreY, halfHeight, plotH);
-    }
-    return image.convertedToFormat (juce::Image::RGB);
+    return OpaqueLayer::render (getWidth(), getHeight(),
+                                [&] (juce::Graphics& g) { paintScaleLayer (g, centreY, halfHeight, plotH); });
 }
 
 void MultibandCorrDisplay::paintScaleLayer (juce::Graphics& g, float centreY, float halfHeight, float plotH) const

@@ -2,6 +2,7 @@
 
 #include "BandAxis.h"
 #include "BandReadout.h"
+#include "editor/OpaqueLayer.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 #include "processor/VornAudioProcessor.h"
@@ -175,17 +176,10 @@ void MultipanoramaDisplay::mouseDown (const juce::MouseEvent& e) { mouseAudition
 void MultipanoramaDisplay::mouseUp (const juce::MouseEvent& e) { mouseAudition.mouseUp (e); }
 
 //==============================================================================
-// The background with the scale lies under everything else and changes only with the size:
-// rendered in ARGB, as a paint draws it, and kept as an RGB copy (it is opaque), which is
-// copied without blending.
+// The background with the scale lies under everything else and changes only with the size.
 juce::Image MultipanoramaDisplay::renderScale (const Geometry& geo) const
 {
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
-    {
-        juce::Graphics g (image);
-        paintScaleLayer (g, geo);
-    }
-    return image.convertedToFormat (juce::Image::RGB);
+    return OpaqueLayer::render (getWidth(), getHeight(), [&] (juce::Graphics& g) { paintScaleLayer (g, geo); });
 }
 
 void MultipanoramaDisplay::paintScaleLayer (juce::Graphics& g, const Geometry& geo) const

@@ -1,5 +1,6 @@
 #include "OscilloscopeDisplay.h"
 
+#include "editor/OpaqueLayer.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 
@@ -130,16 +131,10 @@ void OscilloscopeDisplay::paint (juce::Graphics& g)
     drawLabels (g, w, h);
 }
 
-// The screen with its grid changes only with the size: rendered once per size in ARGB, as a
-// paint draws it, and kept as an RGB copy (it is opaque), which is copied without blending.
+// The screen with its grid changes only with the size.
 juce::Image OscilloscopeDisplay::renderScreen (float w, float h) const
 {
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
-    {
-        juce::Graphics g (image);
-        drawScreen (g, w, h);
-    }
-    return image.convertedToFormat (juce::Image::RGB);
+    return OpaqueLayer::render (getWidth(), getHeight(), [&] (juce::Graphics& g) { drawScreen (g, w, h); });
 }
 
 void OscilloscopeDisplay::drawScreen (juce::Graphics& g, float w, float h) const

@@ -1,5 +1,6 @@
 #include "SpectrumDisplayVorn.h"
 
+#include "editor/OpaqueLayer.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 #include "processor/VornAudioProcessor.h"
@@ -481,18 +482,14 @@ void SpectrumDisplayVorn::layoutLabels()
     }
 }
 
-// Drawn in ARGB, as a paint draws; kept as an RGB copy (it is opaque), which paint copies
-// without blending.
 void SpectrumDisplayVorn::drawBackgroundImage()
 {
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true);
+    backgroundImage = OpaqueLayer::render (getWidth(), getHeight(), [this] (juce::Graphics& g)
     {
-        juce::Graphics g (image);
         drawBackground (g);
         // Nothing else is drawn in the label strip, so the labels go with the background.
         paintLabels (g);
-    }
-    backgroundImage = image.convertedToFormat (juce::Image::RGB);
+    });
 }
 
 void SpectrumDisplayVorn::drawBackground (juce::Graphics& g) const

@@ -1,6 +1,7 @@
 #include "VectorscopeDisplay.h"
 
 #include "TextWidth.h"
+#include "editor/OpaqueLayer.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
 
@@ -275,16 +276,10 @@ juce::Rectangle<int> VectorscopeDisplay::inkArea (const Geometry& geo) const
                .getIntersection (getLocalBounds());
 }
 
-// The graticule changes only with the size: rendered in ARGB, as a paint draws it, and kept
-// as an RGB copy (it is opaque), which is copied without blending.
+// The graticule changes only with the size.
 juce::Image VectorscopeDisplay::renderGraticule (const Geometry& geo) const
 {
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), false);
-    {
-        juce::Graphics g (image);
-        drawGraticule (g, geo);
-    }
-    return image.convertedToFormat (juce::Image::RGB);
+    return OpaqueLayer::render (getWidth(), getHeight(), [&] (juce::Graphics& g) { drawGraticule (g, geo); });
 }
 
 void VectorscopeDisplay::drawGraticule (juce::Graphics& g, const Geometry& geo) const

@@ -1,5 +1,6 @@
 #include "VornEditor.h"
 
+#include "OpaqueLayer.h"
 #include "Palette.h"
 #include "processor/DspMath.h"
 #include "processor/ModuleType.h"
@@ -256,16 +257,9 @@ void VornEditor::paint (juce::Graphics& g)
     g.drawImageAt (panelImage, 0, 0);
 }
 
-// Drawn in ARGB, as a paint into the window draws it; the panel is opaque, so the RGB copy
-// holds the same pixels and is copied without blending.
 juce::Image VornEditor::renderPanel()
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false);
-    {
-        juce::Graphics g (image);
-        paintPanel (g);
-    }
-    return image.convertedToFormat (juce::Image::RGB);
+    return OpaqueLayer::render (getWidth(), getHeight(), [this] (juce::Graphics& g) { paintPanel (g); });
 }
 
 void VornEditor::paintPanel (juce::Graphics& g)
