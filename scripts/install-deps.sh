@@ -7,7 +7,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev libebur128-dev
     libclang-rt-19-dev
-    xvfb xauth
+    xvfb xauth libxdamage-dev
     fonts-dejavu-core fonts-dejavu-extra
 )
 

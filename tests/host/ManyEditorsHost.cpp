@@ -1,86 +1,26 @@
 #include "ManyEditorsHost.h"
 
-#include "support/MusicLikeSignal.h"
+#include "support/MusicFeeder.h"
+#include "support/ThreadClock.h"
 
 #include <chrono>
-#include <ctime>
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 480;
-
-    double threadCpuSeconds()
-    {
-        timespec ts {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-        return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
-    }
-
-    double wallSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
-
     void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 }
 
-// One audio thread that plays the same music through every instance, one 10 ms block after
-// another at real-time pace, as a host's audio thread does for the tracks of a session.
-class ManyEditorsHost::AudioFeeder
-{
-public:
-    explicit AudioFeeder (std::vector<juce::AudioPluginInstance*> p) : plugins (std::move (p)), thread ([this] { run(); }) {}
-    ~AudioFeeder()
-    {
-        running = false;
-        thread.join();
-    }
-
-    // Silence instead of music from the next block on, or music again; callable from any thread.
-    void setSilent (bool shouldBeSilent) noexcept { silent = shouldBeSilent; }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> music (2, blockSize), buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        const MusicLikeSignal signal { sampleRate };
-        const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / sampleRate));
-        long long position = 0;
-        for (auto next = std::chrono::steady_clock::now(); running; next += period)
-        {
-            for (int i = 0; i < blockSize; ++i)
-            {
-                float l = 0.0f, r = 0.0f;
-                if (! silent)
-                    signal.sampleAt (position + i, l, r);
-                music.setSample (0, i, l);
-                music.setSample (1, i, r);
-            }
-            for (auto* plugin : plugins)
-            {
-                buffer.makeCopyOf (music, true);
-                plugin->processBlock (buffer, midi);
-            }
-            position += blockSize;
-            std::this_thread::sleep_until (next + period);
-        }
-    }
-
-    const std::vector<juce::AudioPluginInstance*> plugins;
-    std::atomic<bool> running { true }, silent { false };
-    std::thread thread;
-};
-
 ManyEditorsHost::ManyEditorsHost (int n, juce::File module) : numEditors (n), host (module)
 {
-    std::vector<juce::AudioPluginInstance*> plugins;
+    std::vector<juce::AudioProcessor*> plugins;
     for (int i = 0; i < numEditors; ++i)
     {
-        instances.push_back (host.load (sampleRate, blockSize));
+        instances.push_back (host.load (MusicFeeder::sampleRate, MusicFeeder::blockSize));
         if (instances.back() == nullptr)
             return;
         plugins.push_back (instances.back().get());
     }
-    audio = std::make_unique<AudioFeeder> (plugins);
+    audio = std::make_unique<MusicFeeder> (plugins);
 
     // All windows in one go, as a host restoring a session opens them: every editor's first
     // frames fall due together.
@@ -126,8 +66,8 @@ ManyEditorsHost::Figures ManyEditorsHost::run (double seconds)
 {
     Figures figures;
     const auto paintsBefore = paintCounter.counts();
-    const double cpuBefore = threadCpuSeconds();
-    const double wallBefore = wallSeconds();
+    const double cpuBefore = ThreadClock::cpuSeconds();
+    const double wallBefore = ThreadClock::wallSeconds();
     {
         HostMessageProbe probe (seconds);
 
@@ -147,8 +87,8 @@ ManyEditorsHost::Figures ManyEditorsHost::run (double seconds)
         returned = true;
         watchdog.join();
         audio->setSilent (false);
-        figures.seconds = wallSeconds() - wallBefore;
-        figures.messageThreadCorePercent = 100.0 * (threadCpuSeconds() - cpuBefore) / figures.seconds;
+        figures.seconds = ThreadClock::wallSeconds() - wallBefore;
+        figures.messageThreadCorePercent = 100.0 * (ThreadClock::cpuSeconds() - cpuBefore) / figures.seconds;
         figures.worstWaitMilliseconds = probe.worstWaitMilliseconds();
         figures.messagesPosted = probe.numPosted();
         figures.messagesNeverRun = probe.numPosted() - probe.numRun();

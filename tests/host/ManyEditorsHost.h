@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostMessageProbe.h"
+#include "support/MusicFeeder.h"
 #include "Vst3TestHost.h"
 #include "WindowPaintCounter.h"
 
@@ -43,14 +44,13 @@ public:
     Figures run (double seconds);
 
 private:
-    class AudioFeeder;
 
     void openEditor (int index);
 
     const int numEditors;
     Vst3TestHost host;
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
-    std::unique_ptr<AudioFeeder> audio;
+    std::unique_ptr<MusicFeeder> audio; // one audio thread for all instances
     std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
     WindowPaintCounter paintCounter;
 };
