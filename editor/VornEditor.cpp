@@ -44,6 +44,7 @@ VornEditor::VornEditor (VornAudioProcessor& p)
              clampInt (audioProcessor.editorH.load(), minHeight, maxHeight));
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    HostKeyboardFocus::keepFocusOff (*this); // the keys are the host's
     startTimer (16);
 }
 

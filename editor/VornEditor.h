@@ -2,6 +2,7 @@
 
 #include "AboutOverlay.h"
 #include "ControlsBarVorn.h"
+#include "HostKeyboardFocus.h"
 #include "TopBar.h"
 #include "VornLookAndFeel.h"
 #include "displays/LoudnessPanel.h"
@@ -76,6 +77,7 @@ private:
     juce::Rectangle<int> slotBounds[numSlots];
     juce::Rectangle<int> topBarBounds, controlsBounds, controlsToggleBounds;
     juce::Image panelImage; // the panel as last rendered; cleared by every layout
+    HostKeyboardFocus hostKeyboardFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornEditor)
 };
