@@ -105,8 +105,8 @@ HostKeyboardFocus::HostKeyboardFocus()
 
 HostKeyboardFocus::~HostKeyboardFocus()
 {
+    stopTimer();
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
-    cancelPendingUpdate();
 }
 
 void HostKeyboardFocus::keepFocusOff (juce::Component& root)
@@ -123,20 +123,18 @@ void HostKeyboardFocus::mouseEnter (const juce::MouseEvent&)
     windowSystem->rememberHostWindow();
 }
 
-void HostKeyboardFocus::mouseDown (const juce::MouseEvent&)
-{
-    windowSystem->giveFocusBack();
-    triggerAsyncUpdate();
-}
-
-// A popup menu closes, and a combo box opens its menu, after the click's own events.
+// The click is over; a combo box may have opened its menu meanwhile.
 void HostKeyboardFocus::mouseUp (const juce::MouseEvent&)
 {
-    windowSystem->giveFocusBack();
-    triggerAsyncUpdate();
+    startTimer (20);
 }
 
-void HostKeyboardFocus::handleAsyncUpdate()
+// A popup menu is a modal component while it is open.
+void HostKeyboardFocus::timerCallback()
 {
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+
+    stopTimer();
     windowSystem->giveFocusBack();
 }

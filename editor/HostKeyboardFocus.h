@@ -12,10 +12,11 @@
 // a combo box or fire RESET. On X11 the framework also hands the window system's keyboard
 // focus to the plug-in's window at every click in it (and to a popup menu's window at a click
 // there), and keys then reach the plug-in alone. After every click in one of the plug-in's
-// windows this gives that focus back to the host's window that held it before. Elsewhere the
-// host keeps its focus by itself.
+// windows this gives that focus back to the host's window that held it before, as soon as
+// no popup menu of the plug-in is open any more (a menu closes itself when the plug-in loses
+// the focus). Elsewhere the host keeps its focus by itself.
 class HostKeyboardFocus : private juce::MouseListener,
-                          private juce::AsyncUpdater
+                          private juce::Timer
 {
 public:
     HostKeyboardFocus();
@@ -27,9 +28,8 @@ public:
 
 private:
     void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     struct WindowSystem;
     std::unique_ptr<WindowSystem> windowSystem;

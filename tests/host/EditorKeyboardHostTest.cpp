@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -151,31 +152,38 @@ TEST (EditorKeyboardInHost, KeysAfterAClickGoToTheHostAndChangeNothing)
     // the integrated loudness: the block under the loudness panel's header
     const juce::Rectangle<int> integratedLoudness (976 + 1, 51 + 17, 108, 52);
 
+    // The range box opens its menu under itself (items as high as the box); its first item
+    // is "-30 dB".
+    const auto rangeBox = at (14 + 154, 544 + 35);
+    const auto firstRangeItem = rangeBox + juce::Point<int> (0, 9 + 11);
+
     struct Case
     {
         const char* name;
-        juce::Point<int> point;
-        int clicks;
+        std::vector<juce::Point<int>> clicks;
     };
     const Case cases[] = {
-        { "MID", at (14 + 198 + 16, 544 + 35), 1 },
-        { "SIDE", at (14 + 232 + 16, 544 + 35), 1 },
-        { "62", at (14 + 330 + 13, 544 + 35), 1 },
-        { "RESET", at (14 + 620 + 21, 544 + 35), 1 },
-        { "range box (menu opened and closed)", at (14 + 154, 544 + 35), 2 },
-        { "release knob", at (14 + 388 + 18, 544 + 15 + 18), 1 },
+        { "MID", { at (14 + 198 + 16, 544 + 35) } },
+        { "SIDE", { at (14 + 232 + 16, 544 + 35) } },
+        { "62", { at (14 + 330 + 13, 544 + 35) } },
+        { "RESET", { at (14 + 620 + 21, 544 + 35) } },
+        { "range box, -30 dB chosen from its menu", { rangeBox, firstRangeItem } },
+        { "release knob", { at (14 + 388 + 18, 544 + 15 + 18) } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
 
-        for (int i = 0; i < c.clicks; ++i)
+        const auto scaleBeforeClicks = screenPixels (spectrumScale);
+        for (auto point : c.clicks)
         {
-            input.clickAt (c.point.x, c.point.y);
+            input.clickAt (point.x, point.y);
             runMessageLoop (400);
         }
         runMessageLoop (1500); // after RESET, the read-out is back
+        if (c.clicks.size() > 1)
+            EXPECT_FALSE (screenPixels (spectrumScale) == scaleBeforeClicks) << "the range chosen with the mouse";
 
         const auto settingsAfterClick = settingsOf (*plugin);
         const auto rangeBefore = screenPixels (rangeArea);
