@@ -101,15 +101,17 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
     const float centreY = plotTop + halfHeight;
     const auto bands = BandAxis::bandsFor (audioProcessor.getNumBands());
 
-    // The first paint at a size draws the scale itself and keeps a copy for the next.
-    if (scaleImage.getWidth() != w || scaleImage.getHeight() != h)
+    // The first paint at a size (or display scale) draws the scale itself and keeps a copy
+    // for the next.
+    const auto scale = OpaqueLayer::scaleOf (g);
+    if (! scaleLayer.fits (w, h, scale))
     {
         paintScaleLayer (g, centreY, halfHeight, plotH);
-        scaleImage = renderScale (centreY, halfHeight, plotH);
+        scaleLayer.render (w, h, scale, [&] (juce::Graphics& layer) { paintScaleLayer (layer, centreY, halfHeight, plotH); });
     }
     else
     {
-        g.drawImageAt (scaleImage, 0, 0);
+        scaleLayer.draw (g);
     }
 
     // Each band spans from the geometric mean with its lower neighbour to that with its upper
@@ -160,12 +162,6 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
 
 // What lies under everything else (the scale) or apart from it (the title strip above the
 // plot) changes only with the size.
-juce::Image MultibandCorrDisplay::renderScale (float centreY, float halfHeight, float plotH) const
-{
-    return OpaqueLayer::render (getWidth(), getHeight(),
-                                [&] (juce::Graphics& g) { paintScaleLayer (g, centreY, halfHeight, plotH); });
-}
-
 void MultibandCorrDisplay::paintScaleLayer (juce::Graphics& g, float centreY, float halfHeight, float plotH) const
 {
     g.fillAll (displayBackground);

@@ -111,7 +111,7 @@ float OscilloscopeDisplay::leftChecksum (int n) const noexcept
 void OscilloscopeDisplay::resized()
 {
     triggerButton.setBounds (getWidth() - 32, 2, 30, 12);
-    screenImage = {};
+    screen.clear();
 }
 
 void OscilloscopeDisplay::paint (juce::Graphics& g)
@@ -122,19 +122,15 @@ void OscilloscopeDisplay::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    if (screenImage.getWidth() != getWidth() || screenImage.getHeight() != getHeight())
-        screenImage = renderScreen (w, h);
+    // The screen with its grid changes only with the size.
+    const auto scale = OpaqueLayer::scaleOf (g);
+    if (! screen.fits (getWidth(), getHeight(), scale))
+        screen.render (getWidth(), getHeight(), scale, [&] (juce::Graphics& layer) { drawScreen (layer, w, h); });
 
-    g.drawImageAt (screenImage, 0, 0);
+    screen.draw (g);
     drawTrace (g, displayR, rightColour, 0.55f, w, h);
     drawTrace (g, displayL, leftColour, 0.9f, w, h);
     drawLabels (g, w, h);
-}
-
-// The screen with its grid changes only with the size.
-juce::Image OscilloscopeDisplay::renderScreen (float w, float h) const
-{
-    return OpaqueLayer::render (getWidth(), getHeight(), [&] (juce::Graphics& g) { drawScreen (g, w, h); });
 }
 
 void OscilloscopeDisplay::drawScreen (juce::Graphics& g, float w, float h) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OpaqueLayer.h"
 #include "processor/VornAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,7 +46,6 @@ private:
     int findRisingCrossing (int n) const noexcept;
     float leftChecksum (int n) const noexcept;
 
-    juce::Image renderScreen (float w, float h) const;
     void drawScreen (juce::Graphics& g, float w, float h) const;
     void drawTrace (juce::Graphics& g, const float* samples, juce::Colour colour, float alpha, float w, float h) const;
     void drawLabels (juce::Graphics& g, float w, float h) const;
@@ -66,7 +66,7 @@ private:
     bool triggerOn = true;
     juce::TextButton triggerButton { "TRIG" };
     int shownCount = 512;
-    juce::Image screenImage; // the screen and grid at the current size
+    OpaqueLayer screen; // the screen and grid at the current size and display scale
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeDisplay)
 };

@@ -131,7 +131,7 @@ void VornEditor::layoutSlots()
     controlsBar.setBounds (controlsBounds);
     controlsBar.setVisible (! controlsHidden);
     aboutOverlay.setBounds (getLocalBounds());
-    panelImage = {};
+    panel.clear();
 }
 
 //==============================================================================
@@ -249,18 +249,15 @@ void VornEditor::syncFromProcessor()
 }
 
 //==============================================================================
-// The panel changes only with the layout, so it is rendered once per layout and copied.
+// The panel changes only with the layout, so it is rendered once per layout (and display
+// scale) and copied.
 void VornEditor::paint (juce::Graphics& g)
 {
-    if (panelImage.getWidth() != getWidth() || panelImage.getHeight() != getHeight())
-        panelImage = renderPanel();
+    const auto scale = OpaqueLayer::scaleOf (g);
+    if (! panel.fits (getWidth(), getHeight(), scale))
+        panel.render (getWidth(), getHeight(), scale, [this] (juce::Graphics& layer) { paintPanel (layer); });
 
-    g.drawImageAt (panelImage, 0, 0);
-}
-
-juce::Image VornEditor::renderPanel()
-{
-    return OpaqueLayer::render (getWidth(), getHeight(), [this] (juce::Graphics& g) { paintPanel (g); });
+    panel.draw (g);
 }
 
 void VornEditor::paintPanel (juce::Graphics& g)
