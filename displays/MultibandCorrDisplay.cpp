@@ -103,16 +103,7 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
 
     // The first paint at a size (or display scale) draws the scale itself and keeps a copy
     // for the next.
-    const auto scale = OpaqueLayer::scaleOf (g);
-    if (! scaleLayer.fits (w, h, scale))
-    {
-        paintScaleLayer (g, centreY, halfHeight, plotH);
-        scaleLayer.render (w, h, scale, [&] (juce::Graphics& layer) { paintScaleLayer (layer, centreY, halfHeight, plotH); });
-    }
-    else
-    {
-        scaleLayer.draw (g);
-    }
+    scaleLayer.paint (g, w, h, [&] (juce::Graphics& layer) { paintScaleLayer (layer, centreY, halfHeight, plotH); });
 
     // Each band spans from the geometric mean with its lower neighbour to that with its upper
     // one; the outermost edges mirror their inner neighbours.

@@ -195,16 +195,7 @@ void MultipanoramaDisplay::paint (juce::Graphics& g)
 
     // The first paint at a size (or display scale) draws the scale itself and keeps a copy
     // for the next.
-    const auto scale = OpaqueLayer::scaleOf (g);
-    if (! scaleLayer.fits (w, h, scale))
-    {
-        paintScaleLayer (g, geo);
-        scaleLayer.render (w, h, scale, [&] (juce::Graphics& layer) { paintScaleLayer (layer, geo); });
-    }
-    else
-    {
-        scaleLayer.draw (g);
-    }
+    scaleLayer.paint (g, w, h, [&] (juce::Graphics& layer) { paintScaleLayer (layer, geo); });
 
     const int auditionBand = mouseAudition.getAuditionBand();
     if (auditionBand >= 0 && auditionBand < bands.count)

@@ -123,11 +123,7 @@ void OscilloscopeDisplay::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
 
     // The screen with its grid changes only with the size.
-    const auto scale = OpaqueLayer::scaleOf (g);
-    if (! screen.fits (getWidth(), getHeight(), scale))
-        screen.render (getWidth(), getHeight(), scale, [&] (juce::Graphics& layer) { drawScreen (layer, w, h); });
-
-    screen.draw (g);
+    screen.paint (g, getWidth(), getHeight(), [&] (juce::Graphics& layer) { drawScreen (layer, w, h); });
     drawTrace (g, displayR, rightColour, 0.55f, w, h);
     drawTrace (g, displayL, leftColour, 0.9f, w, h);
     drawLabels (g, w, h);

@@ -39,6 +39,9 @@ public:
     static int windowFor (int requestedSamples) noexcept;
     static float zoomFor (float requestedZoom) noexcept;
 
+    // The screen with its grid for a w x h component: the picture that paint keeps as a layer.
+    void drawScreen (juce::Graphics& g, float w, float h) const;
+
 private:
     static constexpr int fetchSize = maxWindow - 1;
 
@@ -46,7 +49,6 @@ private:
     int findRisingCrossing (int n) const noexcept;
     float leftChecksum (int n) const noexcept;
 
-    void drawScreen (juce::Graphics& g, float w, float h) const;
     void drawTrace (juce::Graphics& g, const float* samples, juce::Colour colour, float alpha, float w, float h) const;
     void drawLabels (juce::Graphics& g, float w, float h) const;
 

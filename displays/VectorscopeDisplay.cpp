@@ -210,16 +210,7 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
 
     // The graticule changes only with the size: the first paint at a size (or display
     // scale) draws it itself and keeps a copy for the next.
-    const auto scale = OpaqueLayer::scaleOf (g);
-    if (! graticule.fits (getWidth(), getHeight(), scale))
-    {
-        drawGraticule (g, geo);
-        graticule.render (getWidth(), getHeight(), scale, [&] (juce::Graphics& layer) { drawGraticule (layer, geo); });
-    }
-    else
-    {
-        graticule.draw (g);
-    }
+    graticule.paint (g, getWidth(), getHeight(), [&] (juce::Graphics& layer) { drawGraticule (layer, geo); });
 
     // An image is drawn at the opacity of the current colour; the phosphor carries its own
     // alphas.

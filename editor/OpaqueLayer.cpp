@@ -59,6 +59,19 @@ void OpaqueLayer::drawImage (juce::Graphics& g, const juce::Image& image, float 
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
 }
 
+void OpaqueLayer::paint (juce::Graphics& g, int w, int h, const std::function<void (juce::Graphics&)>& painter)
+{
+    const auto s = scaleOf (g);
+    if (fits (w, h, s))
+    {
+        draw (g);
+        return;
+    }
+
+    painter (g);
+    render (w, h, s, painter);
+}
+
 bool OpaqueLayer::fits (int w, int h, float s) const noexcept
 {
     return image.isValid() && width == w && height == h && scale == s;

@@ -31,6 +31,11 @@ public:
     // The same, limited to a rectangle of the component.
     static void drawImage (juce::Graphics& g, const juce::Image& image, float scale, juce::Rectangle<int> area);
 
+    // Draws the picture of a width x height component into the context: from the copy when
+    // it was rendered for this size at the context's scale; otherwise the painter draws it
+    // itself, and a copy is rendered for the next paint.
+    void paint (juce::Graphics& g, int width, int height, const std::function<void (juce::Graphics&)>& painter);
+
     // Whether the picture was rendered for this size at this scale.
     bool fits (int width, int height, float scale) const noexcept;
 

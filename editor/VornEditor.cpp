@@ -253,11 +253,7 @@ void VornEditor::syncFromProcessor()
 // scale) and copied.
 void VornEditor::paint (juce::Graphics& g)
 {
-    const auto scale = OpaqueLayer::scaleOf (g);
-    if (! panel.fits (getWidth(), getHeight(), scale))
-        panel.render (getWidth(), getHeight(), scale, [this] (juce::Graphics& layer) { paintPanel (layer); });
-
-    panel.draw (g);
+    panel.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& layer) { paintPanel (layer); });
 }
 
 void VornEditor::paintPanel (juce::Graphics& g)

@@ -15,5 +15,6 @@ struct EditorTestAccess
     static LoudnessPanel& loudnessPanel (VornEditor& e) { return e.loudnessPanel; }
     static AboutOverlay& about (VornEditor& e) { return e.aboutOverlay; }
     static void tick (VornEditor& e) { e.timerCallback(); }
+    static void paintPanel (VornEditor& e, juce::Graphics& g) { e.paintPanel (g); }
     static void setControlsHidden (VornEditor& e, bool hidden) { e.controlsHidden = hidden; e.layoutSlots(); }
 };
