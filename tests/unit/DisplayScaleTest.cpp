@@ -3,7 +3,8 @@
 #include "editor/VornEditor.h"
 #include "processor/VornAudioProcessor.h"
 #include "support/EditorTestAccess.h"
-#include "support/OffscreenRender.h"
+#include "support/MusicLikeSignal.h"
+#include "support/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,27 @@ namespace
     juce::Rectangle<int> physical (juce::Rectangle<float> logical, float scale)
     {
         return (logical * scale).getSmallestIntegerContainer();
+    }
+
+    // The spectrum's scale labels as drawn live, on its background.
+    void drawScaleLabels (juce::Graphics& g, const SpectrumDisplayVorn& spectrum)
+    {
+        const float plotX = spectrum.plotX, plotH = spectrum.plotH, rangeDb = spectrum.rangeDb;
+        g.fillAll (displayBackground);
+        g.setFont (uiTypeface (juce::jlimit (8.0f, 12.0f, 0.065f * plotH)));
+        for (int d = -(int) rangeDb; d <= 0; d += 10)
+        {
+            const float y = std::floor (22.0f + plotH * (float) d / -rangeDb + 0.5f) + 0.5f;
+            g.setColour (d == 0 ? Palette::textBright : Palette::caption);
+            g.drawText (d == 0 ? juce::String ("+0") : juce::String (d), juce::Rectangle<int> (0, (int) y - 7, (int) plotX - 4, 14),
+                        juce::Justification::centredRight, true);
+        }
+    }
+
+    // Left of the plot, above the band labels, the spectrum shows nothing but its scale's labels.
+    juce::Rectangle<float> scaleLabelMargin (const SpectrumDisplayVorn& spectrum)
+    {
+        return { 0.0f, 0.0f, (float) ((int) spectrum.plotX - 4), 22.0f + spectrum.plotH };
     }
 
     juce::String scaleName (float scale) { return "scale " + juce::String (scale, 2); }
@@ -164,22 +186,72 @@ TEST (DisplayScale, SpectrumScaleLabelsAsSharpAsLiveText)
         const auto shown = renderAtScale (spectrum, scale);
         EXPECT_EQ (spectrum.backgroundImage.getWidth(), (int) std::ceil (961.0f * scale));
 
-        const float plotX = spectrum.plotX, plotH = spectrum.plotH, rangeDb = spectrum.rangeDb;
-        const auto labels = drawnAtScale (961, 243, scale, [&] (juce::Graphics& g)
-        {
-            g.fillAll (displayBackground);
-            g.setFont (uiTypeface (juce::jlimit (8.0f, 12.0f, 0.065f * plotH)));
-            for (int d = -(int) rangeDb; d <= 0; d += 10)
-            {
-                const float y = std::floor (22.0f + plotH * (float) d / -rangeDb + 0.5f) + 0.5f;
-                g.setColour (d == 0 ? Palette::textBright : Palette::caption);
-                g.drawText (d == 0 ? juce::String ("+0") : juce::String (d), juce::Rectangle<int> (0, (int) y - 7, (int) plotX - 4, 14),
-                            juce::Justification::centredRight, true);
-            }
-        });
+        const auto labels = drawnAtScale (961, 243, scale, [&] (juce::Graphics& g) { drawScaleLabels (g, spectrum); });
+        EXPECT_EQ (differingPixels (shown, labels, physical (scaleLabelMargin (spectrum), scale)), 0);
+    }
+}
 
-        // Left of the plot, above the band labels, there is nothing but the scale's labels.
-        const auto margin = physical ({ 0.0f, 0.0f, (float) ((int) plotX - 4), 22.0f + plotH }, scale);
-        EXPECT_EQ (differingPixels (shown, labels, margin), 0);
+// The whole editor with music playing, at the content scales a host sets through the VST3
+// wrapper (which scales the editor inside a window of the physical size), at its smallest,
+// default and largest size: every layer is rendered at the scale, and at 200 %, where the
+// editor's pixels fall on whole window pixels, the spectrum's scale labels in the window are
+// those drawn live. With VQS_RENDER_DIR set, the renders are written there as PNG files.
+TEST (DisplayScale, EditorAtTheHostsContentScales)
+{
+    const juce::Point<int> sizes[] = { { 600, 400 }, { 1100, 620 }, { 2400, 1400 } };
+    const auto renderDir = juce::SystemStats::getEnvironmentVariable ("VQS_RENDER_DIR", {});
+
+    for (const auto size : sizes)
+    {
+        VornAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 480);
+        processor.editorW = size.x;
+        processor.editorH = size.y;
+        VornEditor editor (processor);
+        juce::Component window; // the wrapper's component, as large as the window
+        window.addAndMakeVisible (editor);
+
+        ProcessorDriver driver { processor, 480 };
+        const MusicLikeSignal music;
+        for (int tick = 0; tick < 180; ++tick)
+        {
+            driver.run (800, [&music] (long long n, float& l, float& r) { music.sampleAt (n, l, r); });
+            EditorTestAccess::tickAll (editor);
+        }
+
+        for (const float scale : { 1.25f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y) + ", " + scaleName (scale));
+            editor.setScaleFactor (scale);
+            window.setSize ((int) std::ceil ((float) size.x * scale), (int) std::ceil ((float) size.y * scale));
+            EXPECT_EQ (editor.getWidth(), size.x);
+
+            auto shown = juce::Image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (shown);
+                window.paintEntireComponent (g, false);
+            }
+
+            auto& spectrum = EditorTestAccess::spectrum (editor);
+            EXPECT_EQ (spectrum.backgroundScale, scale);
+            if (scale == 2.0f)
+            {
+                const auto origin = spectrum.getPosition() * 2;
+                const auto labels = drawnAtScale (spectrum.getWidth(), spectrum.getHeight(), scale,
+                                                  [&] (juce::Graphics& g) { drawScaleLabels (g, spectrum); });
+                const auto margin = physical (scaleLabelMargin (spectrum), scale);
+                EXPECT_EQ (differingPixels (shown.getClippedImage (margin + origin), labels.getClippedImage (margin),
+                                            { margin.getWidth(), margin.getHeight() }), 0);
+            }
+
+            if (renderDir.isNotEmpty())
+            {
+                juce::File file (renderDir + "/editor-" + juce::String (size.x) + "x" + juce::String (size.y) + "-at-"
+                                 + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+                file.deleteFile();
+                juce::FileOutputStream stream (file);
+                juce::PNGImageFormat().writeImageToStream (shown, stream);
+            }
+        }
     }
 }
