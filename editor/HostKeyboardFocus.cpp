@@ -5,6 +5,26 @@
 #endif
 
 #if JUCE_LINUX || JUCE_BSD
+namespace
+{
+    // A window of the host may be gone by the time it is asked about: the error that X then
+    // reports is expected, and must not reach a handler that ends the process.
+    int ignoreError (Display*, XErrorEvent*) { return 0; }
+
+    struct ErrorTrap
+    {
+        explicit ErrorTrap (Display* d) : display (d), previous (XSetErrorHandler (ignoreError)) {}
+        ~ErrorTrap()
+        {
+            XSync (display, False);
+            XSetErrorHandler (previous);
+        }
+
+        Display* display;
+        int (*previous) (Display*, XErrorEvent*);
+    };
+}
+
 // The X keyboard focus, on a connection of its own: which window holds it, whether that is a
 // window of this plug-in, and handing it back.
 struct HostKeyboardFocus::WindowSystem
@@ -55,6 +75,7 @@ struct HostKeyboardFocus::WindowSystem
     // While the focus is with the host, remembers where.
     void rememberHostWindow()
     {
+        const ErrorTrap trap (display);
         const auto focus = focusWindow();
         if (! holdsNothing (focus) && ! isPluginWindow (focus))
             hostWindow = focus;
@@ -68,6 +89,7 @@ struct HostKeyboardFocus::WindowSystem
         if (hostWindow == None)
             return;
 
+        const ErrorTrap trap (display);
         const auto focus = focusWindow();
         if (focus == hostWindow || ! (holdsNothing (focus) || isPluginWindow (focus)))
             return;
