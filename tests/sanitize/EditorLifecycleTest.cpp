@@ -8,6 +8,41 @@
 #include <atomic>
 #include <thread>
 
+namespace
+{
+    // An audio thread that plays noise through the processor in 256-sample blocks for as long
+    // as it lives.
+    struct NoiseAudioThread
+    {
+        explicit NoiseAudioThread (VornAudioProcessor& p) : processor (p) {}
+
+        ~NoiseAudioThread()
+        {
+            running = false;
+            thread.join();
+        }
+
+        void run()
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (9);
+            while (running.load())
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+                processor.processBlock (buffer, midi);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        }
+
+        VornAudioProcessor& processor;
+        std::atomic<bool> running { true };
+        std::thread thread { [this] { run(); } };
+    };
+}
+
 // Editors opened and closed again and again while the audio thread runs, their timers ticking
 // on the message loop in between: under ThreadSanitizer no race, under AddressSanitizer no leak
 // or use after free.
@@ -15,21 +50,7 @@ TEST (EditorLifecycle, OpenAndCloseWhileAudioRuns)
 {
     VornAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
-
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (9);
-        while (running.load())
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-            processor.processBlock (buffer, midi);
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
+    NoiseAudioThread audio { processor };
 
     for (int round = 0; round < 6; ++round)
     {
@@ -41,9 +62,6 @@ TEST (EditorLifecycle, OpenAndCloseWhileAudioRuns)
         juce::Graphics g (image);
         editor->paintEntireComponent (g, true);
     }
-
-    running = false;
-    audio.join();
 }
 
 // Editors closed while a press on a display still holds an audition or the transient listen,
@@ -56,21 +74,7 @@ TEST (EditorLifecycle, CloseDuringAHeldAuditionWhileAudioRuns)
                           ModuleType::transient, ModuleType::vuMeter, ModuleType::loudness };
     for (int i = 0; i < 6; ++i)
         processor.slots[(size_t) i] = shown[i];
-    std::atomic<bool> running { true };
-
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (24);
-        while (running.load())
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-            processor.processBlock (buffer, midi);
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
+    NoiseAudioThread audio { processor };
 
     for (int round = 0; round < 8; ++round)
     {
@@ -87,7 +91,4 @@ TEST (EditorLifecycle, CloseDuringAHeldAuditionWhileAudioRuns)
         EXPECT_EQ (processor.auditionBand.load(), -1) << round;
         EXPECT_FALSE (processor.transientListen.load()) << round;
     }
-
-    running = false;
-    audio.join();
 }
