@@ -80,6 +80,58 @@ TEST (Vst3Module, PassesAudioBitForBit)
     }
 }
 
+// The plug-in measures and passes one stereo pair: the host may only give it one stereo bus
+// each way, and a refused layout leaves the stereo pair in place and passing audio unchanged.
+TEST (Vst3Module, AcceptsOnlyOneStereoBusEachWay)
+{
+    Vst3TestHost host;
+    auto plugin = host.load (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->releaseResources(); // layouts are offered while the plug-in is inactive
+
+    const auto layout = [] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    using Set = juce::AudioChannelSet;
+
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+
+    struct Refused { const char* name; juce::AudioProcessor::BusesLayout layout; };
+    const Refused refused[] = { { "mono to stereo", layout (Set::mono(), Set::stereo()) },
+                                { "stereo to mono", layout (Set::stereo(), Set::mono()) },
+                                { "mono to mono", layout (Set::mono(), Set::mono()) },
+                                { "5.1", layout (Set::create5point1(), Set::create5point1()) },
+                                { "7.1", layout (Set::create7point1(), Set::create7point1()) },
+                                { "stereo to 5.1", layout (Set::stereo(), Set::create5point1()) } };
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE (r.name);
+        EXPECT_FALSE (plugin->checkBusesLayoutSupported (r.layout));
+        EXPECT_FALSE (plugin->setBusesLayout (r.layout));
+        EXPECT_EQ (plugin->getBus (true, 0)->getCurrentLayout(), Set::stereo());
+        EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), Set::stereo());
+    }
+
+    ASSERT_TRUE (plugin->setBusesLayout (layout (Set::stereo(), Set::stereo())));
+    plugin->prepareToPlay (48000.0, 256);
+    juce::Random random (11);
+    juce::AudioBuffer<float> buffer (2, 256), input (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 64; ++block)
+    {
+        fillNoise (buffer, random);
+        input.makeCopyOf (buffer);
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (0, std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * 256));
+    }
+    plugin->releaseResources();
+}
+
 TEST (Vst3Module, RoundTripsItsStateByteForByte)
 {
     Vst3TestHost host;

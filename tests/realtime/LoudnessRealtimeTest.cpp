@@ -40,3 +40,37 @@ TEST (RealtimeSafety, LoudnessHistogramsAndReset)
     ASSERT_TRUE (processor.getLoudnessReadings (readings));
     EXPECT_GT (readings.momentary, -120.0f);
 }
+
+// At the highest rate a host offers, the 3 s short-term window holds 9000 blocks; filling it,
+// entering the histograms and restarting it all stay free of allocation.
+TEST (RealtimeSafety, LoudnessWindowsAtTheHighestRate)
+{
+    __rtsan_init();
+    constexpr double rate = 384000.0;
+    constexpr int blockSize = 1024;
+    VornAudioProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    const int blocks = (int) (3.5 * rate) / blockSize;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, 0.25f * std::sin (0.0163625f * (float) ((block * blockSize + i) % 384000)));
+
+        if (block == 10)
+            processor.resetLoudness();
+
+        __rtsan_realtime_enter();
+        processor.processBlock (buffer, midi);
+        __rtsan_realtime_exit();
+    }
+
+    // A steady tone fills both windows alike.
+    LoudnessReadings readings;
+    ASSERT_TRUE (processor.getLoudnessReadings (readings));
+    EXPECT_GT (readings.momentary, -20.0f);
+    EXPECT_NEAR (readings.shortTerm, readings.momentary, 0.1f);
+}

@@ -151,30 +151,33 @@ TEST (ProcessorShell, ChannelsBeyondTheSecondPassUntouched)
     }
 }
 
-TEST (ProcessorShell, OutputsWithoutAnInputAreClearedAndEmptyBuffersIgnored)
+// One stereo bus each way is the only layout: a mono input would leave the right output
+// silent, and further channels would pass unmeasured.
+TEST (ProcessorShell, RefusesEveryLayoutButStereoAndIgnoresEmptyBuffers)
 {
     VornAudioProcessor p;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (p.setBusesLayout (layout));
-    p.prepareToPlay (48000.0, 64);
-
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 64; ++i)
+    const auto layout = [] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
     {
-        buffer.setSample (0, i, 0.5f);
-        buffer.setSample (1, i, 0.9f);
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    using Set = juce::AudioChannelSet;
+
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    for (const auto& refused : { layout (Set::mono(), Set::stereo()), layout (Set::stereo(), Set::mono()),
+                                 layout (Set::create5point1(), Set::create5point1()),
+                                 layout (Set::create7point1(), Set::create7point1()),
+                                 layout (Set::disabled(), Set::stereo()) })
+    {
+        EXPECT_FALSE (p.setBusesLayout (refused));
+        EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+        EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
     }
-    p.processBlock (buffer, midi);
-    EXPECT_EQ (buffer.getSample (0, 10), 0.5f);
-    EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f);
 
-    std::vector<float> left (64), right (64);
-    p.getScopeSamples (left.data(), right.data(), 64);
-    EXPECT_EQ (left, right); // the one input feeds both sides
-
+    p.prepareToPlay (48000.0, 64);
+    juce::MidiBuffer midi;
     juce::AudioBuffer<float> empty (0, 0);
     p.processBlock (empty, midi);
     juce::AudioBuffer<float> noSamples (2, 0);
