@@ -126,7 +126,9 @@ TEST (LoudnessMeter, MomentaryAndShortTermMatchReferenceForSines)
 
 // Bursts after silence, read as they end: the momentary window then holds all of a 200 ms
 // burst and the short-term window all of a 1.5 s one, so a window of the wrong length shows
-// at once. The windows are 400 ms and 3 s at every rate.
+// at once. The windows are 400 ms and 3 s at every rate. (The integrated loudness is held to
+// the reference at the same rates by the tests of steady and gated programmes: on bursts this
+// short it depends on where the 100 ms hops fall.)
 TEST (LoudnessMeter, BurstsMatchReferenceAtEveryRate)
 {
     for (int rate : rates)
@@ -145,9 +147,6 @@ TEST (LoudnessMeter, BurstsMatchReferenceAtEveryRate)
         bench.run (wholeBlocks (1.5, rate), burst);
         ASSERT_NEAR (bench.reference.shortTerm(), -26.0, 0.2);
         EXPECT_NEAR (bench.meter.getShortTerm(), bench.reference.shortTerm(), 0.3);
-
-        bench.run (2.0, silence);
-        EXPECT_NEAR (bench.meter.getIntegrated(), bench.reference.integrated(), 0.2);
     }
 }
 
