@@ -1,4 +1,5 @@
 #include "Vst3TestHost.h"
+#include "support/BusLayouts.h"
 #include "support/PluginStateRoundTrip.h"
 
 #include <gtest/gtest.h>
@@ -89,34 +90,18 @@ TEST (Vst3Module, AcceptsOnlyOneStereoBusEachWay)
     ASSERT_NE (plugin, nullptr);
     plugin->releaseResources(); // layouts are offered while the plug-in is inactive
 
-    const auto layout = [] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-    {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    };
-    using Set = juce::AudioChannelSet;
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (BusLayouts::stereo()));
 
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
-
-    struct Refused { const char* name; juce::AudioProcessor::BusesLayout layout; };
-    const Refused refused[] = { { "mono to stereo", layout (Set::mono(), Set::stereo()) },
-                                { "stereo to mono", layout (Set::stereo(), Set::mono()) },
-                                { "mono to mono", layout (Set::mono(), Set::mono()) },
-                                { "5.1", layout (Set::create5point1(), Set::create5point1()) },
-                                { "7.1", layout (Set::create7point1(), Set::create7point1()) },
-                                { "stereo to 5.1", layout (Set::stereo(), Set::create5point1()) } };
-    for (const auto& r : refused)
+    for (const auto& refused : BusLayouts::otherThanStereo())
     {
-        SCOPED_TRACE (r.name);
-        EXPECT_FALSE (plugin->checkBusesLayoutSupported (r.layout));
-        EXPECT_FALSE (plugin->setBusesLayout (r.layout));
-        EXPECT_EQ (plugin->getBus (true, 0)->getCurrentLayout(), Set::stereo());
-        EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), Set::stereo());
+        SCOPED_TRACE (refused.name);
+        EXPECT_FALSE (plugin->checkBusesLayoutSupported (refused.layout));
+        EXPECT_FALSE (plugin->setBusesLayout (refused.layout));
+        EXPECT_EQ (plugin->getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+        EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
     }
 
-    ASSERT_TRUE (plugin->setBusesLayout (layout (Set::stereo(), Set::stereo())));
+    ASSERT_TRUE (plugin->setBusesLayout (BusLayouts::stereo()));
     plugin->prepareToPlay (48000.0, 256);
     juce::Random random (11);
     juce::AudioBuffer<float> buffer (2, 256), input (2, 256);

@@ -1,5 +1,6 @@
 #include "processor/BandLayout.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/BusLayouts.h"
 #include "support/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
@@ -156,22 +157,14 @@ TEST (ProcessorShell, ChannelsBeyondTheSecondPassUntouched)
 TEST (ProcessorShell, RefusesEveryLayoutButStereoAndIgnoresEmptyBuffers)
 {
     VornAudioProcessor p;
-    const auto layout = [] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-    {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    };
-    using Set = juce::AudioChannelSet;
+    EXPECT_TRUE (p.checkBusesLayoutSupported (BusLayouts::stereo()));
 
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
-    for (const auto& refused : { layout (Set::mono(), Set::stereo()), layout (Set::stereo(), Set::mono()),
-                                 layout (Set::create5point1(), Set::create5point1()),
-                                 layout (Set::create7point1(), Set::create7point1()),
-                                 layout (Set::disabled(), Set::stereo()) })
+    auto refused = BusLayouts::otherThanStereo();
+    refused.push_back ({ "no input", BusLayouts::oneBusEachWay (juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo()) });
+    for (const auto& r : refused)
     {
-        EXPECT_FALSE (p.setBusesLayout (refused));
+        SCOPED_TRACE (r.name);
+        EXPECT_FALSE (p.setBusesLayout (r.layout));
         EXPECT_EQ (p.getTotalNumInputChannels(), 2);
         EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
     }
