@@ -29,6 +29,8 @@ namespace
 
 MultibandCorrDisplay::MultibandCorrDisplay (VornAudioProcessor& processor)
     : audioProcessor (processor),
+      tickedBandCount (processor.getNumBands()),
+      tickedAnalysisMode (processor.getAnalysisMode()),
       mouseAudition (*this, processor.auditionBand, [this] (float x) { return bandAtX (x); })
 {
     setOpaque (true); // paint covers the whole area
@@ -65,9 +67,15 @@ void MultibandCorrDisplay::timerCallback()
     audioProcessor.getBandCorrelations (rawCorrelations, BandLayout::maxBands);
 
     const float coefficient = 1.0f - std::exp (-tickSeconds / releaseSeconds);
-    const int count = BandAxis::bandsFor (audioProcessor.getNumBands()).count;
+    const int bandCount = audioProcessor.getNumBands();
+    const int analysisMode = audioProcessor.getAnalysisMode();
+    const int count = BandAxis::bandsFor (bandCount).count;
 
-    bool changed = false;
+    // A new layout shows at once, even when the values it brings are those already drawn.
+    bool changed = bandCount != tickedBandCount || analysisMode != tickedAnalysisMode;
+    tickedBandCount = bandCount;
+    tickedAnalysisMode = analysisMode;
+
     for (int i = 0; i < count; ++i)
     {
         const float old = correlations[i];

@@ -52,6 +52,7 @@ private:
 
     void timerCallback() override;
     bool showsProcessorSettings() const;
+    bool showsProcessorSlots() const;
     void syncFromProcessor();
     void addModuleItem (juce::PopupMenu& menu, int module, const char* text, int current);
     void drawPanelFrame (juce::Graphics& g, juce::Rectangle<int> r);
@@ -75,6 +76,7 @@ private:
     ControlsBarVorn controlsBar;
     AboutOverlay aboutOverlay;
     juce::Rectangle<int> slotBounds[numSlots];
+    int shownSlots[numSlots] {}; // the processor's slots as of the last layout
     juce::Rectangle<int> topBarBounds, controlsBounds, controlsToggleBounds;
     OpaqueLayer panel; // the panel as last rendered; cleared by every layout
     HostKeyboardFocus hostKeyboardFocus;
