@@ -1,5 +1,6 @@
 #include "SpectrumDisplayVorn.h"
 
+#include "BandReadout.h"
 #include "editor/OpaqueLayer.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
@@ -92,7 +93,9 @@ namespace
         }
         else if (timer > 0.0f)
         {
-            timer -= tickSeconds;
+            // A hold time chosen while the timer runs (say after "inf") keeps the peak, but
+            // holds it no longer than the new time.
+            timer = std::min (timer, holdSeconds) - tickSeconds;
         }
         else
         {
@@ -122,9 +125,16 @@ SpectrumDisplayVorn::SpectrumDisplayVorn (VornAudioProcessor& processor)
     startTimer (16);
 }
 
+// An audition still held when the display goes (the editor closed with the button down) ends
+// as a release would, without the band-analysis reset of leaving the display. Only the band
+// this display set: another display may have taken the audition since.
 SpectrumDisplayVorn::~SpectrumDisplayVorn()
 {
     stopTimer();
+
+    int heldBand = auditionBand;
+    if (heldBand != -1)
+        audioProcessor->auditionBand.compare_exchange_strong (heldBand, -1);
 }
 
 //==============================================================================
@@ -469,7 +479,9 @@ void SpectrumDisplayVorn::layoutLabels()
         const int row = i % 2;
         const float centre = band.x + band.width / 2.0f;
         const float textWidth = std::max (0.0f, singleLineWidth (labelFont, labels[i]));
-        const float left = centre - textWidth / 2.0f;
+        // Centred under its bar, unless that would reach past the component's edge (the
+        // top bands' labels at the plot's right end): then just far enough inward to show whole.
+        const float left = std::max (0.0f, std::min (centre - textWidth / 2.0f, (float) getWidth() - textWidth));
         const float offset = row == 0 ? labelFontSize : 2.1f * labelFontSize;
 
         band.labelVisible = left > lastRight[row] + 2.0f;
@@ -477,14 +489,14 @@ void SpectrumDisplayVorn::layoutLabels()
         {
             band.labelX = left;
             band.labelY = (plotTop + plotH) + offset + 1.0f - labelFontSize;
-            lastRight[row] = centre + textWidth / 2.0f;
+            lastRight[row] = left + textWidth;
         }
     }
 }
 
 void SpectrumDisplayVorn::drawBackgroundImage()
 {
-    backgroundImage = OpaqueLayer::render (getWidth(), getHeight(), [this] (juce::Graphics& g)
+    backgroundImage = OpaqueLayer::renderImage (getWidth(), getHeight(), backgroundScale, [this] (juce::Graphics& g)
     {
         drawBackground (g);
         // Nothing else is drawn in the label strip, so the labels go with the background.
@@ -540,6 +552,16 @@ void SpectrumDisplayVorn::drawStrips()
     side.addColour (0.4, withAlphaByte (Palette::side, 128));
     side.addColour (0.72, withAlphaByte (Palette::side.darker (0.15f), 82));
     fillStrip (barStripSide, side);
+
+    // Row r of a strip lies at y = plotTop + r of the component.
+    const auto inPlot = [this] (juce::ColourGradient gradient)
+    {
+        gradient.point1.y += plotTop;
+        gradient.point2.y += plotTop;
+        return gradient;
+    };
+    barGradientMid = inPlot (mid);
+    barGradientSide = inPlot (side);
 }
 
 // The strips repeated side by side as wide as the widest bar: a bar is then a plain copy of a
@@ -581,9 +603,11 @@ void SpectrumDisplayVorn::drawBarsOverBackground()
     auto image = backgroundImage.convertedToFormat (juce::Image::ARGB);
     {
         juce::Graphics g (image);
+        if (backgroundScale != 1.0f)
+            g.addTransform (juce::AffineTransform::scale (backgroundScale));
         const int rows = barColumnsMid.getHeight();
         for (int i = 0; i < numBands; ++i)
-            copyColumns (g, barColumnsMid, 0, trunc (bands[i].x), trunc (plotTop), trunc (bands[i].width), rows);
+            fillBar (g, barColumnsMid, barGradientMid, 0, { trunc (bands[i].x), trunc (plotTop), trunc (bands[i].width), rows });
     }
     barsOverBackground = image.convertedToFormat (juce::Image::RGB);
 }
@@ -594,13 +618,21 @@ void SpectrumDisplayVorn::paint (juce::Graphics& g)
     if (getWidth() < 10 || getHeight() < 10)
         return;
 
+    // The images are rendered at the display scale of the window that shows them, and again
+    // when it changes.
+    if (const auto scale = OpaqueLayer::scaleOf (g); scale != backgroundScale)
+    {
+        backgroundScale = scale;
+        backgroundValid = false;
+    }
+
     if (! backgroundValid)
         renderBackground();
 
     const float yBottom = decibelsToY (-rangeDb);
 
     if (backgroundReady)
-        g.drawImageAt (backgroundImage, 0, 0); // covers the whole component
+        OpaqueLayer::drawImage (g, backgroundImage, backgroundScale); // covers the whole component
     else
         g.fillAll (displayBackground);
 
@@ -670,10 +702,9 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
     {
         const juce::Rectangle<int> bar (trunc (bx), trunc (y), trunc (bw), trunc (barH));
         if (barsCopyable && backgroundReady && ! bar.intersects (modeLabelArea()))
-            g.drawImage (barsOverBackground, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(),
-                         bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
+            OpaqueLayer::drawImage (g, barsOverBackground, backgroundScale, bar);
         else
-            copyColumns (g, barColumnsMid, trunc (y - plotTop), bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
+            fillBar (g, barColumnsMid, barGradientMid, trunc (y - plotTop), bar);
         g.setColour (levelColour (lv));
         g.fillRect (juce::Rectangle<float> (bx, y, bw, 1.5f));
 
@@ -707,7 +738,8 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
         {
             // A bar narrower than two pixels leaves no room for the overlay's strip.
             if (trunc (bw - 2.0f) > 0)
-                copyColumns (g, barColumnsSide, trunc (ys - plotTop), trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH));
+                fillBar (g, barColumnsSide, barGradientSide, trunc (ys - plotTop),
+                         { trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH) });
             g.setColour (sideCapColour);
             g.fillRect (nonNegative (bx + 1.0f, ys, bw - 2.0f, 1.8f));
         }
@@ -731,10 +763,20 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
     (overLeds[i] ? litLedRects : unlitLedRects).add (juce::Rectangle<float> (bx, 6.0f, bw, 8.0f));
 }
 
-// A bar of the strip's gradient from the given row of the strip on.
-void SpectrumDisplayVorn::copyColumns (juce::Graphics& g, const juce::Image& columns, int fromRow, int x, int y, int w, int h)
+// A bar of the strip's gradient from the given row of the strip on. At 100 % it is a copy of
+// the repeated strip; at another display scale the gradient itself, filled at the window's
+// pixel density.
+void SpectrumDisplayVorn::fillBar (juce::Graphics& g, const juce::Image& columns, const juce::ColourGradient& gradient,
+                                   int fromRow, juce::Rectangle<int> bar) const
 {
-    g.drawImage (columns, x, y, w, h, 0, fromRow, w, h);
+    if (backgroundScale == 1.0f)
+    {
+        g.drawImage (columns, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), 0, fromRow, bar.getWidth(), bar.getHeight());
+        return;
+    }
+
+    g.setGradientFill (gradient);
+    g.fillRect (bar);
 }
 
 void SpectrumDisplayVorn::paintOverLeds (juce::Graphics& g) const
@@ -809,15 +851,14 @@ void SpectrumDisplayVorn::paintHover (juce::Graphics& g)
         tooltipRefresh = false;
     }
 
-    const float boxX = hoverX + 10.0f + tooltipWidth > (float) getWidth() - 4.0f ? hoverX - tooltipWidth - 10.0f
-                                                                                 : hoverX + 10.0f;
-    const juce::Rectangle<float> box (boxX, readoutTop, tooltipWidth, fr + 8.0f);
+    const auto span = BandReadout::boxSpan (hoverX, 10.0f, tooltipWidth, (float) getWidth());
+    const juce::Rectangle<float> box (span.getStart(), readoutTop, span.getLength(), fr + 8.0f);
     g.setColour (readoutBoxFill);
     g.fillRoundedRectangle (box, 3.0f);
     g.setColour (Palette::outline);
     g.drawRoundedRectangle (box, 3.0f, 0.8f);
     g.setColour (Palette::accent);
     g.setFont (font);
-    g.drawText (tooltipText, juce::Rectangle<int> (trunc (boxX + 7.0f), trunc (readoutTop), trunc (tooltipWidth - 8.0f), trunc (fr + 8.0f)),
+    g.drawText (tooltipText, juce::Rectangle<int> (trunc (box.getX() + 7.0f), trunc (readoutTop), trunc (box.getWidth() - 8.0f), trunc (fr + 8.0f)),
                 juce::Justification::centredLeft, true);
 }

@@ -44,6 +44,7 @@ VornEditor::VornEditor (VornAudioProcessor& p)
              clampInt (audioProcessor.editorH.load(), minHeight, maxHeight));
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    HostKeyboardFocus::keepFocusOff (*this); // the keys are the host's
     startTimer (16);
 }
 
@@ -119,7 +120,8 @@ void VornEditor::layoutSlots()
 
     for (int i = 0; i < numSlots; ++i)
     {
-        if (auto* component = componentForModule (audioProcessor.slots[(size_t) i].load()))
+        shownSlots[i] = audioProcessor.slots[(size_t) i].load();
+        if (auto* component = componentForModule (shownSlots[i]))
         {
             component->setBounds (slotBounds[i]);
             component->setVisible (true);
@@ -130,7 +132,7 @@ void VornEditor::layoutSlots()
     controlsBar.setBounds (controlsBounds);
     controlsBar.setVisible (! controlsHidden);
     aboutOverlay.setBounds (getLocalBounds());
-    panelImage = {};
+    panel.clear();
 }
 
 //==============================================================================
@@ -216,6 +218,12 @@ void VornEditor::timerCallback()
     }
     controlsBar.followSampleRate();
 
+    if (! showsProcessorSlots())
+    {
+        layoutSlots();
+        repaint();
+    }
+
     vuMeter.update();
     loudnessPanel.update();
 
@@ -238,6 +246,16 @@ bool VornEditor::showsProcessorSettings() const
         && spectrum.analysisMode == audioProcessor.getAnalysisMode();
 }
 
+// The modules sit where the processor's slots say; a state the host restores while the editor
+// is open changes the slots alone.
+bool VornEditor::showsProcessorSlots() const
+{
+    for (int i = 0; i < numSlots; ++i)
+        if (shownSlots[i] != audioProcessor.slots[(size_t) i].load())
+            return false;
+    return true;
+}
+
 // Brings the controls bar and the spectrum in line with the processor without calling any
 // processor setter (a setter would clear the band analysis).
 void VornEditor::syncFromProcessor()
@@ -248,18 +266,11 @@ void VornEditor::syncFromProcessor()
 }
 
 //==============================================================================
-// The panel changes only with the layout, so it is rendered once per layout and copied.
+// The panel changes only with the layout, so it is rendered once per layout (and display
+// scale) and copied.
 void VornEditor::paint (juce::Graphics& g)
 {
-    if (panelImage.getWidth() != getWidth() || panelImage.getHeight() != getHeight())
-        panelImage = renderPanel();
-
-    g.drawImageAt (panelImage, 0, 0);
-}
-
-juce::Image VornEditor::renderPanel()
-{
-    return OpaqueLayer::render (getWidth(), getHeight(), [this] (juce::Graphics& g) { paintPanel (g); });
+    panel.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& layer) { paintPanel (layer); });
 }
 
 void VornEditor::paintPanel (juce::Graphics& g)
