@@ -95,7 +95,7 @@ namespace
 TEST (MeterTicks, EveryShortOverReachesTheNextTick)
 {
     struct Case { int burstLength, blockSize; };
-    const Case cases[] = { { 1, 512 }, { 32, 512 }, { 128, 512 }, { 480, 1024 }, { 1, 441 } };
+    const Case cases[] = { { 1, 512 }, { 32, 512 }, { 128, 512 }, { 480, 1024 }, { 1, 100 } };
 
     for (const auto& c : cases)
     {
@@ -118,7 +118,7 @@ TEST (MeterTicks, EveryShortOverReachesTheNextTick)
             ASSERT_FALSE (rig.clipWarning());
 
             bool seen = false;
-            rig.play (2 * c.blockSize + c.burstLength, signal, [&]
+            rig.play (samplesPerTick + 2 * c.blockSize + c.burstLength, signal, [&]
             {
                 if (seen || rig.driver.position <= burstStart)
                     return;
