@@ -20,8 +20,6 @@ public:
     // The read-out was put back to rest: its next rising reading is followed directly.
     void restart() noexcept { phase = Phase::awaitingRise; }
 
-    bool isFollowingRise() const noexcept { return phase == Phase::followingRise; }
-
 private:
     enum class Phase
     {
