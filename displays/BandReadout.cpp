@@ -25,16 +25,23 @@ namespace BandReadout
         return glyphs.getBoundingBox (0, -1, true).getWidth() + 12.0f;
     }
 
+    juce::Range<float> boxSpan (float mouseX, float gap, float boxWidth, float componentWidth)
+    {
+        constexpr float margin = 4.0f;
+        const float width = juce::jmax (0.0f, juce::jmin (boxWidth, componentWidth - 2.0f * margin));
+        const float preferred = mouseX + gap + boxWidth > componentWidth - margin ? mouseX - boxWidth - gap : mouseX + gap;
+        const float x = juce::jmax (margin, juce::jmin (preferred, componentWidth - margin - width));
+        return { x, x + width };
+    }
+
     void draw (juce::Graphics& g, const juce::String& text, float fontHeight, float mouseX, int width)
     {
         const auto font = uiTypeface (fontHeight);
-        const float boxW = boxWidth (text, font);
         const float boxH = fontHeight + 8.0f;
-        float boxX = mouseX + 8.0f;
-        if (mouseX + 8.0f + boxW > (float) width - 4.0f)
-            boxX = mouseX - boxW - 8.0f;
-
+        const auto span = boxSpan (mouseX, 8.0f, boxWidth (text, font), (float) width);
+        const float boxX = span.getStart(), boxW = span.getLength();
         const juce::Rectangle<float> box (boxX, 22.0f, boxW, boxH);
+
         g.setColour (readoutBoxFill);
         g.fillRoundedRectangle (box, 3.0f);
         g.setColour (Palette::outline);

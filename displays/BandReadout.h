@@ -12,6 +12,12 @@ namespace BandReadout
     // text yields no glyphs.
     float boxWidth (const juce::String& text, const juce::Font& font);
 
-    // Draws the box at y = 22, right of the mouse (left of it when it would pass width - 4).
+    // Where a read-out box of the width lies across a component of the width: `gap` right of
+    // the mouse, or `gap` left of it where it would pass width - 4, but never past either edge:
+    // it is held 4 px inside them, and a box wider than that room is narrowed to it (its text
+    // is then shortened from the right, keeping the frequency at its start).
+    juce::Range<float> boxSpan (float mouseX, float gap, float boxWidth, float componentWidth);
+
+    // Draws the box at y = 22 across boxSpan.
     void draw (juce::Graphics& g, const juce::String& text, float fontHeight, float mouseX, int width);
 }

@@ -2,6 +2,7 @@
 
 #include "BandAxis.h"
 #include "BandReadout.h"
+#include "TextWidth.h"
 #include "editor/OpaqueLayer.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
@@ -14,6 +15,7 @@ namespace
     constexpr float plotTop = 18.0f;
     constexpr float tickSeconds = 0.05f;
     constexpr float repaintThreshold = 0.004f;
+    constexpr float titleGap = 4.0f; // between the title and the "+" on its row
 
     const juce::Colour negativeLow { 0xFFFF2200 };
     const juce::Colour negativeHigh { 0xFFFF7700 };
@@ -27,6 +29,8 @@ namespace
 
 MultibandCorrDisplay::MultibandCorrDisplay (VornAudioProcessor& processor)
     : audioProcessor (processor),
+      tickedBandCount (processor.getNumBands()),
+      tickedAnalysisMode (processor.getAnalysisMode()),
       mouseAudition (*this, processor.auditionBand, [this] (float x) { return bandAtX (x); })
 {
     setOpaque (true); // paint covers the whole area
@@ -63,9 +67,15 @@ void MultibandCorrDisplay::timerCallback()
     audioProcessor.getBandCorrelations (rawCorrelations, BandLayout::maxBands);
 
     const float coefficient = 1.0f - std::exp (-tickSeconds / releaseSeconds);
-    const int count = BandAxis::bandsFor (audioProcessor.getNumBands()).count;
+    const int bandCount = audioProcessor.getNumBands();
+    const int analysisMode = audioProcessor.getAnalysisMode();
+    const int count = BandAxis::bandsFor (bandCount).count;
 
-    bool changed = false;
+    // A new layout shows at once, even when the values it brings are those already drawn.
+    bool changed = bandCount != tickedBandCount || analysisMode != tickedAnalysisMode;
+    tickedBandCount = bandCount;
+    tickedAnalysisMode = analysisMode;
+
     for (int i = 0; i < count; ++i)
     {
         const float old = correlations[i];
@@ -236,9 +246,15 @@ void MultibandCorrDisplay::paintHover (juce::Graphics& g, float hz, float plotH)
 void MultibandCorrDisplay::paintTitles (juce::Graphics& g) const
 {
     const float w = (float) getWidth();
-    g.setFont (uiTypeface (8.0f));
+    const auto font = uiTypeface (8.0f);
+    g.setFont (font);
+
+    // The title ends clear of the "+" at the right end of its row; where the whole title does
+    // not fit before it, the title is shortened with an ellipsis, as the other titles are.
+    const float plusLeft = w - 14.0f + (10.0f - TextWidth::of (font, "+")) / 2.0f;
+    const float titleWidth = juce::jmax (0.0f, plusLeft - titleGap - 4.0f);
     g.setColour (withAlphaByte (Palette::caption, 128));
-    drawText (g, "MULTIBAND CORRELATOR", 4.0f, 4.0f, w - 8.0f, 10.0f, juce::Justification::left);
+    drawText (g, "MULTIBAND CORRELATOR", 4.0f, 4.0f, titleWidth, 10.0f, juce::Justification::left);
     g.setColour (withAlphaByte (Palette::accent, 102));
     drawText (g, "+", w - 14.0f, 4.0f, 10.0f, 9.0f, juce::Justification::centred);
 }

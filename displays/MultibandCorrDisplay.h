@@ -58,6 +58,7 @@ private:
     float rawCorrelations[BandLayout::maxBands] {};
     float correlations[BandLayout::maxBands] {};
     float releaseSeconds = 0.4f;
+    int tickedBandCount = 0, tickedAnalysisMode = 0; // the processor's layout at the last tick
     BandMouseAudition mouseAudition;
     juce::Image scaleImage; // background, scale, frequency lines and title at the current size
 

@@ -1,5 +1,6 @@
 #include "SpectrumDisplayVorn.h"
 
+#include "BandReadout.h"
 #include "editor/OpaqueLayer.h"
 #include "editor/Palette.h"
 #include "processor/DspMath.h"
@@ -469,7 +470,9 @@ void SpectrumDisplayVorn::layoutLabels()
         const int row = i % 2;
         const float centre = band.x + band.width / 2.0f;
         const float textWidth = std::max (0.0f, singleLineWidth (labelFont, labels[i]));
-        const float left = centre - textWidth / 2.0f;
+        // Centred under its bar, unless that would reach past the component's edge (the
+        // top bands' labels at the plot's right end): then just far enough inward to show whole.
+        const float left = std::max (0.0f, std::min (centre - textWidth / 2.0f, (float) getWidth() - textWidth));
         const float offset = row == 0 ? labelFontSize : 2.1f * labelFontSize;
 
         band.labelVisible = left > lastRight[row] + 2.0f;
@@ -477,7 +480,7 @@ void SpectrumDisplayVorn::layoutLabels()
         {
             band.labelX = left;
             band.labelY = (plotTop + plotH) + offset + 1.0f - labelFontSize;
-            lastRight[row] = centre + textWidth / 2.0f;
+            lastRight[row] = left + textWidth;
         }
     }
 }
@@ -809,15 +812,14 @@ void SpectrumDisplayVorn::paintHover (juce::Graphics& g)
         tooltipRefresh = false;
     }
 
-    const float boxX = hoverX + 10.0f + tooltipWidth > (float) getWidth() - 4.0f ? hoverX - tooltipWidth - 10.0f
-                                                                                 : hoverX + 10.0f;
-    const juce::Rectangle<float> box (boxX, readoutTop, tooltipWidth, fr + 8.0f);
+    const auto span = BandReadout::boxSpan (hoverX, 10.0f, tooltipWidth, (float) getWidth());
+    const juce::Rectangle<float> box (span.getStart(), readoutTop, span.getLength(), fr + 8.0f);
     g.setColour (readoutBoxFill);
     g.fillRoundedRectangle (box, 3.0f);
     g.setColour (Palette::outline);
     g.drawRoundedRectangle (box, 3.0f, 0.8f);
     g.setColour (Palette::accent);
     g.setFont (font);
-    g.drawText (tooltipText, juce::Rectangle<int> (trunc (boxX + 7.0f), trunc (readoutTop), trunc (tooltipWidth - 8.0f), trunc (fr + 8.0f)),
+    g.drawText (tooltipText, juce::Rectangle<int> (trunc (box.getX() + 7.0f), trunc (readoutTop), trunc (box.getWidth() - 8.0f), trunc (fr + 8.0f)),
                 juce::Justification::centredLeft, true);
 }

@@ -48,6 +48,15 @@ namespace
     {
         std::fill (std::begin (values), std::end (values), 0.0f);
     }
+
+    // The centre tables rise, so the bands below half the rate are the first ones.
+    int bandsBelowHalfTheRate (const float* centres, int numBands, float sampleRate) noexcept
+    {
+        int count = 0;
+        while (count < numBands && centres[count] < 0.5f * sampleRate)
+            ++count;
+        return count;
+    }
 }
 
 void BandAnalyser::FilterBank::clear() noexcept
@@ -83,9 +92,10 @@ void BandAnalyser::designBandFilters (int bands, double sampleRate) noexcept
     const auto fs = (float) sampleRate;
     const float* centres = BandLayout::centresFor (numBands);
     const float q = BandLayout::analysisQ (numBands);
+    activeBands = bandsBelowHalfTheRate (centres, numBands, fs);
 
     bandCoefficients = {};
-    for (int i = 0; i < numBands; ++i)
+    for (int i = 0; i < activeBands; ++i)
         bandCoefficients.setBandPass (i, centres[i], sampleRate, q);
 
     // The envelope falls by 0.999 per R samples and the powers follow a 150 ms one-pole,
@@ -228,13 +238,16 @@ bool BandAnalyser::publish (BandExchange& exchange, int analysisMode, std::uint3
     BandPublication publication;
     publication.count = numBands;
 
-    for (int i = 0; i < numBands; ++i)
+    for (int i = 0; i < activeBands; ++i)
     {
         publication.levels[i] = powerToDecibels (bandFiltersA.env[i]);
         publication.sideLevels[i] = analysisMode == both ? powerToDecibels (bandFiltersB.env[i]) : -120.0f;
     }
 
-    for (int i = 0; i < numBands; ++i)
+    for (int i = activeBands; i < numBands; ++i)
+        publication.levels[i] = publication.sideLevels[i] = -120.0f;
+
+    for (int i = 0; i < activeBands; ++i)
     {
         const float pL = bandPowerL[i];
         const float pR = bandPowerR[i];
@@ -242,7 +255,7 @@ bool BandAnalyser::publish (BandExchange& exchange, int analysisMode, std::uint3
         publication.balances[i] = pR + pL > 1.0e-30f ? (pR - pL) / (pR + pL) : 0.0f;
     }
 
-    for (int i = numBands; i < BandLayout::maxBands; ++i)
+    for (int i = activeBands; i < BandLayout::maxBands; ++i)
         publication.correlations[i] = publication.balances[i] = 0.0f;
 
     return exchange.publish (publication, restartCount);

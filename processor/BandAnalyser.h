@@ -91,4 +91,8 @@ private:
     float envelopeDecay = 0.999f;
     bool newestOutputIsOdd = false;
     int numBands = 31;
+
+    // The bands centred below half the sample rate. The bands above them can carry nothing:
+    // they are left undesigned (silent) and publish rest, -120 dB, correlation 0, balance 0.
+    int activeBands = 31;
 };

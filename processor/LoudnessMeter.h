@@ -15,8 +15,12 @@ class LoudnessMeter
 {
 public:
     static constexpr int loudnessBlockSize = 128;
-    static constexpr int maxMomentaryBlocks = 700;
-    static constexpr int maxShortTermBlocks = 5000;
+
+    // The windows hold 400 ms and 3 s at every rate up to the highest a host offers; above
+    // it they stop growing. At 384 kHz that is 1200 and 9000 blocks, 40 kB of block powers.
+    static constexpr int highestSampleRate = 384000;
+    static constexpr int maxMomentaryBlocks = highestSampleRate * 4 / (10 * loudnessBlockSize);
+    static constexpr int maxShortTermBlocks = highestSampleRate * 3 / loudnessBlockSize;
     static constexpr int histogramBins = 750;
 
     // Counts of loudness values per 0.1 LU bin from -70 to +5 LUFS.

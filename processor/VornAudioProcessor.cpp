@@ -97,6 +97,13 @@ void VornAudioProcessor::clearExchangeBlocks()
     meterLock.release();
 }
 
+bool VornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1
+        && layouts.getMainInputChannelSet() == stereo && layouts.getMainOutputChannelSet() == stereo;
+}
+
 //==============================================================================
 void VornAudioProcessor::setNumBands (int n)
 {

@@ -1,4 +1,5 @@
 #include "Vst3TestHost.h"
+#include "support/BusLayouts.h"
 #include "support/PluginStateRoundTrip.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,42 @@ TEST (Vst3Module, PassesAudioBitForBit)
             plugin->releaseResources();
         }
     }
+}
+
+// The plug-in measures and passes one stereo pair: the host may only give it one stereo bus
+// each way, and a refused layout leaves the stereo pair in place and passing audio unchanged.
+TEST (Vst3Module, AcceptsOnlyOneStereoBusEachWay)
+{
+    Vst3TestHost host;
+    auto plugin = host.load (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->releaseResources(); // layouts are offered while the plug-in is inactive
+
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (BusLayouts::stereo()));
+
+    for (const auto& refused : BusLayouts::otherThanStereo())
+    {
+        SCOPED_TRACE (refused.name);
+        EXPECT_FALSE (plugin->checkBusesLayoutSupported (refused.layout));
+        EXPECT_FALSE (plugin->setBusesLayout (refused.layout));
+        EXPECT_EQ (plugin->getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+        EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    }
+
+    ASSERT_TRUE (plugin->setBusesLayout (BusLayouts::stereo()));
+    plugin->prepareToPlay (48000.0, 256);
+    juce::Random random (11);
+    juce::AudioBuffer<float> buffer (2, 256), input (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 64; ++block)
+    {
+        fillNoise (buffer, random);
+        input.makeCopyOf (buffer);
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (0, std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * 256));
+    }
+    plugin->releaseResources();
 }
 
 TEST (Vst3Module, RoundTripsItsStateByteForByte)

@@ -3,12 +3,39 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 extern "C"
 {
     void __rtsan_realtime_enter();
     void __rtsan_realtime_exit();
     void __rtsan_init();
+}
+
+namespace
+{
+    // Plays `blocks` host blocks of a signal (sample index, channel -> sample) through processBlock
+    // with the real-time check on; RESET is pressed before block `resetBlock`.
+    void playRealtime (VornAudioProcessor& processor, int blockSize, int blocks, int resetBlock,
+                       const std::function<float (long long, int)>& signal)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (ch, i, signal ((long long) block * blockSize + i, ch));
+
+            if (block == resetBlock)
+                processor.resetLoudness();
+
+            __rtsan_realtime_enter();
+            processor.processBlock (buffer, midi);
+            __rtsan_realtime_exit();
+        }
+    }
 }
 
 // Long enough for every loudness path to run in the real-time context: full windows,
@@ -18,25 +45,36 @@ TEST (RealtimeSafety, LoudnessHistogramsAndReset)
     __rtsan_init();
     VornAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
 
-    for (int block = 0; block < 560; ++block)
+    playRealtime (processor, 512, 560, 520, [] (long long n, int ch)
     {
-        const float amplitude = block < 300 ? 0.5f : 0.05f;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, amplitude * std::sin (0.03f * (float) (block * 512 + i) + (float) ch));
-
-        if (block == 520)
-            processor.resetLoudness();
-
-        __rtsan_realtime_enter();
-        processor.processBlock (buffer, midi);
-        __rtsan_realtime_exit();
-    }
+        const float amplitude = n < 300 * 512 ? 0.5f : 0.05f;
+        return amplitude * std::sin (0.03f * (float) n + (float) ch);
+    });
 
     LoudnessReadings readings;
     ASSERT_TRUE (processor.getLoudnessReadings (readings));
     EXPECT_GT (readings.momentary, -120.0f);
+}
+
+// At the highest rate a host offers, the 3 s short-term window holds 9000 blocks; filling it,
+// entering the histograms and restarting it all stay free of allocation.
+TEST (RealtimeSafety, LoudnessWindowsAtTheHighestRate)
+{
+    __rtsan_init();
+    constexpr double rate = 384000.0;
+    VornAudioProcessor processor;
+    processor.prepareToPlay (rate, 1024);
+
+    // A 1 kHz tone for 3.5 s, RESET pressed early on.
+    playRealtime (processor, 1024, (int) (3.5 * rate) / 1024, 10, [] (long long n, int)
+    {
+        return 0.25f * std::sin (0.0163625f * (float) (n % 384000));
+    });
+
+    // A steady tone fills both windows alike.
+    LoudnessReadings readings;
+    ASSERT_TRUE (processor.getLoudnessReadings (readings));
+    EXPECT_GT (readings.momentary, -20.0f);
+    EXPECT_NEAR (readings.shortTerm, readings.momentary, 0.1f);
 }

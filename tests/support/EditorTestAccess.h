@@ -11,6 +11,7 @@ struct EditorTestAccess
     static TopBar& topBar (VornEditor& e) { return e.topBar; }
     static ControlsBarVorn& controlsBar (VornEditor& e) { return e.controlsBar; }
     static SpectrumDisplayVorn& spectrum (VornEditor& e) { return e.spectrum; }
+    static MultibandCorrDisplay& correlator (VornEditor& e) { return e.multibandCorr; }
     static VuMeterVorn& vuMeter (VornEditor& e) { return e.vuMeter; }
     static LoudnessPanel& loudnessPanel (VornEditor& e) { return e.loudnessPanel; }
     static AboutOverlay& about (VornEditor& e) { return e.aboutOverlay; }

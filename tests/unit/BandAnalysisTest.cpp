@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -355,6 +356,69 @@ TEST (BandAnalysis, EntriesAboveTheBandCountStayEmpty)
         EXPECT_EQ (snapshot.correlations[i], 0.0f) << "band " << i;
         EXPECT_EQ (snapshot.balances[i], 0.0f) << "band " << i;
     }
+}
+
+// At low rates the top centres lie at or above half the rate, where no signal can be: those
+// bands read rest whatever plays, while the bands below go on measuring. The left channel is
+// louder, so a band that carried the tone would read correlation +1 and balance -0.6; mode 3
+// runs the side bank too.
+TEST (BandAnalysis, BandsAtOrAboveHalfTheRateReadRest)
+{
+    for (double sampleRate : { 8000.0, 22050.0, 32000.0, 44100.0 })
+        for (int bands : { 31, 62 })
+            for (double frequency : { 0.44 * sampleRate, 1000.0 })
+            {
+                SCOPED_TRACE (std::to_string (bands) + " bands at " + std::to_string (sampleRate) + " Hz, tone at "
+                              + std::to_string (frequency) + " Hz");
+                VornAudioProcessor processor;
+                processor.setNumBands (bands);
+                processor.setAnalysisMode (3);
+                processor.prepareToPlay (sampleRate, 256);
+                ProcessorDriver driver { processor, 256 };
+
+                const double step = twoPi * frequency / sampleRate;
+                const ProcessorDriver::Generator tone = [step] (long long n, float& l, float& r)
+                {
+                    l = (float) (0.5 * std::sin (step * (double) n));
+                    r = 0.5f * l;
+                };
+                driver.run ((long long) (0.5 * sampleRate), tone);
+
+                // The most any band shows over the next 40 publications.
+                float highestLevel[maxBands], highestSideLevel[maxBands], largestCorrelation[maxBands], largestBalance[maxBands];
+                std::fill (std::begin (highestLevel), std::end (highestLevel), -200.0f);
+                std::fill (std::begin (highestSideLevel), std::end (highestSideLevel), -200.0f);
+                std::fill (std::begin (largestCorrelation), std::end (largestCorrelation), 0.0f);
+                std::fill (std::begin (largestBalance), std::end (largestBalance), 0.0f);
+                for (int publication = 0; publication < 40; ++publication)
+                {
+                    driver.run (64, tone);
+                    const BandSnapshot snapshot (processor);
+                    for (int i = 0; i < maxBands; ++i)
+                    {
+                        highestLevel[i] = std::max (highestLevel[i], snapshot.levels[i]);
+                        highestSideLevel[i] = std::max (highestSideLevel[i], snapshot.sideLevels[i]);
+                        largestCorrelation[i] = std::max (largestCorrelation[i], std::abs (snapshot.correlations[i]));
+                        largestBalance[i] = std::max (largestBalance[i], std::abs (snapshot.balances[i]));
+                    }
+                }
+
+                const float* centres = BandLayout::centresFor (bands);
+                float loudestBelowHalfTheRate = -120.0f;
+                for (int i = 0; i < bands; ++i)
+                {
+                    if (centres[i] < 0.5 * sampleRate)
+                    {
+                        loudestBelowHalfTheRate = std::max (loudestBelowHalfTheRate, highestLevel[i]);
+                        continue;
+                    }
+                    EXPECT_EQ (highestLevel[i], -120.0f) << centres[i] << " Hz";
+                    EXPECT_EQ (highestSideLevel[i], -120.0f) << centres[i] << " Hz";
+                    EXPECT_EQ (largestCorrelation[i], 0.0f) << centres[i] << " Hz";
+                    EXPECT_EQ (largestBalance[i], 0.0f) << centres[i] << " Hz";
+                }
+                EXPECT_GT (loudestBelowHalfTheRate, -30.0f);
+            }
 }
 
 TEST (BandAnalysis, HostBlockSizeDoesNotChangeThePublications)

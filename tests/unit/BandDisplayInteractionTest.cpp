@@ -10,6 +10,7 @@
 #include "support/OffscreenRender.h"
 #include "support/RepaintCounter.h"
 #include "support/SyntheticMouse.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,35 @@ TYPED_TEST (BandDisplayTest, ReadoutBoxFollowsTheMouseAndFlipsAtTheRightEdge)
     this->display.mouseExit (SyntheticMouse::eventAt (this->display, 500.0f, 100.0f, {}));
     image = OffscreenRender::render (this->display);
     EXPECT_FALSE (boxPixel (image, edgeX - 11));
+}
+
+// In the narrow slots (78 to 130 px) a read-out that would stand left of the pointer reaches
+// past the display's left edge wherever the pointer is less than the box's width from it: the
+// box stays inside, with its frequency whole, at every band the pointer can reach.
+TYPED_TEST (BandDisplayTest, ReadoutStaysWholeInsideNarrowDisplays)
+{
+    for (const int count : { 15, 31, 62 })
+    {
+        this->processor.setNumBands (count);
+        for (const auto size : { juce::Point<int> (78, 122), juce::Point<int> (88, 140), juce::Point<int> (99, 243),
+                                 juce::Point<int> (110, 210), juce::Point<int> (120, 928), juce::Point<int> (130, 300) })
+        {
+            this->display.setBounds (0, 0, size.x, size.y);
+            for (int x = 0; x < size.x; x += 3)
+            {
+                this->display.mouseMove (SyntheticMouse::eventAt (this->display, (float) x, 100.0f, {}));
+                const auto hz = BandAxis::bandsFor (count).centres[this->display.getHoverBand()];
+                const auto frequency = BandReadout::frequencyText (hz);
+                const auto recording = TextRecorder::record (this->display);
+                const auto* readout = recording.find (frequency);
+                ASSERT_NE (readout, nullptr) << count << " bands, " << size.x << " x " << size.y << ", pointer at " << x << "\n"
+                                             << recording.describe();
+                EXPECT_TRUE (this->display.getLocalBounds().toFloat().reduced (1.0f).contains (readout->ink))
+                    << count << " bands, " << size.x << " x " << size.y << ", pointer at " << x << ": "
+                    << TextRecorder::Recording::describe (*readout);
+            }
+        }
+    }
 }
 
 TYPED_TEST (BandDisplayTest, AnySizePaintsSafelyAndBelowTenPaintsNothing)

@@ -98,7 +98,8 @@ namespace
         return std::ceil (seconds * rate / 128.0) * 128.0 / rate;
     }
 
-    const int rates[] = { 44100, 48000, 96000 };
+    // Every rate a host may run the plug-in at, from 8 kHz to 384 kHz.
+    const int rates[] = { 8000, 22050, 32000, 44100, 48000, 96000, 192000, 352800, 384000 };
 }
 
 //==============================================================================
@@ -111,6 +112,8 @@ TEST (LoudnessMeter, MomentaryAndShortTermMatchReferenceForSines)
         for (const auto& tone : tones)
             for (bool both : { true, false })
             {
+                if (tone.frequency > 0.45 * rate)
+                    continue;
                 SCOPED_TRACE (std::to_string (rate) + " Hz rate, " + std::to_string (tone.frequency) + " Hz, amplitude "
                               + std::to_string (tone.amplitude) + (both ? ", both channels" : ", left only"));
                 Bench bench (rate);
@@ -119,6 +122,32 @@ TEST (LoudnessMeter, MomentaryAndShortTermMatchReferenceForSines)
                 EXPECT_NEAR (bench.meter.getMomentary(), bench.reference.momentary(), 0.1);
                 EXPECT_NEAR (bench.meter.getShortTerm(), bench.reference.shortTerm(), 0.1);
             }
+}
+
+// Bursts after silence, read as they end: the momentary window then holds all of a 200 ms
+// burst and the short-term window all of a 1.5 s one, so a window of the wrong length shows
+// at once. The windows are 400 ms and 3 s at every rate. (The integrated loudness is held to
+// the reference at the same rates by the tests of steady and gated programmes: on bursts this
+// short it depends on where the 100 ms hops fall.)
+TEST (LoudnessMeter, BurstsMatchReferenceAtEveryRate)
+{
+    for (int rate : rates)
+    {
+        SCOPED_TRACE (std::to_string (rate) + " Hz");
+        Bench bench (rate);
+        const Signal silence = [] (long long, float& l, float& r) { l = r = 0.0f; };
+        const auto burst = sine (rate, 1000.0, std::pow (10.0, -23.0 / 20.0), true);
+
+        bench.run (wholeBlocks (3.2, rate), silence);
+        bench.run (wholeBlocks (0.2, rate), burst);
+        ASSERT_NEAR (bench.reference.momentary(), -26.0, 0.2);
+        EXPECT_NEAR (bench.meter.getMomentary(), bench.reference.momentary(), 0.3);
+
+        bench.run (wholeBlocks (3.2, rate), silence);
+        bench.run (wholeBlocks (1.5, rate), burst);
+        ASSERT_NEAR (bench.reference.shortTerm(), -26.0, 0.2);
+        EXPECT_NEAR (bench.meter.getShortTerm(), bench.reference.shortTerm(), 0.3);
+    }
 }
 
 TEST (LoudnessMeter, FullScaleSineCalibration)
@@ -268,7 +297,8 @@ TEST (LoudnessMeter, WindowLengthsAndHopsFollowTheRate)
     const Case cases[] = { { 44100.0, 138, 1034, 4410, 44100 },
                            { 48000.0, 150, 1125, 4800, 48000 },
                            { 96000.0, 300, 2250, 9600, 96000 },
-                           { 384000.0, 700, 5000, 38400, 384000 } };
+                           { 192000.0, 600, 4500, 19200, 192000 },
+                           { 384000.0, 1200, 9000, 38400, 384000 } };
 
     for (const auto& c : cases)
     {

@@ -1,13 +1,20 @@
 #include "displays/MultibandCorrDisplay.h"
 #include "editor/Palette.h"
+#include "editor/VornEditor.h"
+#include "processor/ModuleType.h"
 #include "support/BandDisplayHarness.h"
+#include "support/EditorTestAccess.h"
 #include "support/OffscreenRender.h"
+#include "support/ProcessorDriver.h"
 #include "support/RepaintCounter.h"
+#include "support/ScopeTestHelpers.h"
 #include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 using namespace BandDisplayHarness;
 
@@ -95,6 +102,39 @@ TEST_F (CorrelatorFixture, RepaintsOnlyWhenABarMovesMoreThanTheThreshold)
     EXPECT_EQ (counter.count, 1);
 }
 
+// Steady values never move past the threshold, so a new band count or mode must repaint by
+// itself: the bars, the hover and the audition follow the new layout at once.
+TEST_F (CorrelatorFixture, NewBandCountOrModeRepaintsAtTheNextTickWhateverTheValuesDo)
+{
+    processor.setNumBands (62);
+    publishCorrelations (filled (0.8f));
+    settle();
+    auto& counter = RepaintCounter::attachTo (display);
+    display.timerCallback();
+    ASSERT_EQ (counter.count, 0);
+
+    const std::function<void()> changes[] = { [this] { processor.setNumBands (15); },
+                                              [this] { processor.setNumBands (62); },
+                                              [this] { processor.setAnalysisMode (3); },
+                                              [this] { processor.setAnalysisMode (7); } };
+    for (const auto& change : changes)
+    {
+        change();
+        publishCorrelations (filled (0.8f));
+        counter.count = 0;
+        display.timerCallback();
+        EXPECT_EQ (counter.count, 1);
+        display.timerCallback();
+        EXPECT_EQ (counter.count, 1); // and only once
+    }
+
+    // The same layout set again is no change.
+    processor.setNumBands (62);
+    counter.count = 0;
+    display.timerCallback();
+    EXPECT_EQ (counter.count, 0);
+}
+
 TEST_F (CorrelatorFixture, OnlyBandsBelowTheCountAreSmoothed)
 {
     processor.setNumBands (15);
@@ -173,4 +213,130 @@ TEST_F (CorrelatorFixture, AuditionMarksThePressedBand)
     EXPECT_GT (during.getGreen(), before.getGreen()); // the accent column
     display.mouseUp (SyntheticMouse::eventAt (display, (float) x, 100.0f, SyntheticMouse::leftButton()));
     EXPECT_EQ (OffscreenRender::render (display).getPixelAt (x, 60).getARGB(), before.getARGB());
+}
+
+namespace
+{
+    // The correlator in the first slot of an editor, its timer ticked by hand, and what a window
+    // shows of it: a picture painted anew only when the correlator asks for a repaint.
+    struct CorrelatorInEditor
+    {
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int samplesPerTick = 2400; // 50 ms
+
+        VornAudioProcessor processor;
+        ProcessorDriver driver { processor, 480 };
+        std::unique_ptr<VornEditor> editor;
+        MultibandCorrDisplay* correlator = nullptr;
+        RepaintCounter* counter = nullptr;
+        juce::Image shown;
+        juce::Random random { 12 };
+
+        CorrelatorInEditor()
+        {
+            processor.prepareToPlay (sampleRate, 480);
+            processor.slots[0] = ModuleType::multibandCorrelator;
+            processor.setNumBands (62);
+            editor = std::make_unique<VornEditor> (processor);
+            EditorTestAccess::tick (*editor); // the controls bar takes the band count
+            correlator = &EditorTestAccess::correlator (*editor);
+            correlator->stopTimer();
+            counter = &RepaintCounter::attachTo (*correlator);
+            shown = OffscreenRender::renderOwnPaint (*correlator);
+        }
+
+        void tick()
+        {
+            const int before = counter->count;
+            correlator->timerCallback();
+            if (counter->count != before)
+                shown = OffscreenRender::renderOwnPaint (*correlator);
+        }
+
+        // The same noise on both channels, a tick every 50 ms.
+        void playMono (double seconds)
+        {
+            for (int t = 0; t < (int) std::lround (seconds / 0.05); ++t)
+            {
+                driver.run (samplesPerTick, [this] (long long, float& l, float& r) { l = r = random.nextFloat() - 0.5f; });
+                tick();
+            }
+        }
+
+        void idle (double seconds)
+        {
+            for (int t = 0; t < (int) std::lround (seconds / 0.05); ++t)
+                tick();
+        }
+
+        juce::Button& bandButton (const juce::String& text)
+        {
+            for (auto* child : EditorTestAccess::controlsBar (*editor).getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                    return *button;
+            throw std::runtime_error ("no band button " + text.toStdString());
+        }
+    };
+
+    juce::MemoryBlock stateWithBands (int bands)
+    {
+        VornAudioProcessor source;
+        source.setNumBands (bands);
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        return state;
+    }
+}
+
+// After 62-band playback: 15 bands chosen by the button or loaded by the host with no audio
+// running, and 31 chosen while a steady mono source plays. What the window shows after the next
+// tick is the picture of the new layout, and it differs from the 62-band one.
+TEST (MultibandCorrInEditor, NextPictureAfterABandCountChangeHasTheNewCount)
+{
+    struct Case
+    {
+        const char* name;
+        int bands;
+        bool playing;
+        std::function<void (CorrelatorInEditor&)> change;
+    };
+    const Case cases[] = {
+        { "15 by the button, no audio", 15, false, [] (CorrelatorInEditor& f) { ScopeTestHelpers::click (f.bandButton ("15")); } },
+        { "15 from a state the host loads, no audio", 15, false,
+          [] (CorrelatorInEditor& f)
+          {
+              const auto state = stateWithBands (15);
+              f.processor.setStateInformation (state.getData(), (int) state.getSize());
+          } },
+        { "31 by the button, mono source playing", 31, true, [] (CorrelatorInEditor& f) { ScopeTestHelpers::click (f.bandButton ("31")); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CorrelatorInEditor f;
+        f.playMono (3.0);
+        const auto picture62 = f.shown;
+        f.counter->count = 0;
+        f.tick();
+        ASSERT_EQ (f.counter->count, 0) << "bars still moving before the change";
+
+        c.change (f);
+        ASSERT_EQ (f.processor.getNumBands(), c.bands);
+
+        if (c.playing)
+            f.playMono (0.05);
+        else
+            f.idle (0.05);
+
+        const auto newLayout = OffscreenRender::renderOwnPaint (*f.correlator);
+        EXPECT_FALSE (OffscreenRender::samePixels (newLayout, picture62)) << "the new layout draws like the old one";
+        EXPECT_TRUE (OffscreenRender::samePixels (f.shown, newLayout)) << "the window still shows the 62-band picture";
+
+        if (c.playing)
+            f.playMono (3.0);
+        else
+            f.idle (3.0);
+        EXPECT_FALSE (OffscreenRender::samePixels (f.shown, picture62));
+    }
 }

@@ -1,5 +1,6 @@
 #include "processor/BandLayout.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/BusLayouts.h"
 #include "support/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
@@ -151,30 +152,25 @@ TEST (ProcessorShell, ChannelsBeyondTheSecondPassUntouched)
     }
 }
 
-TEST (ProcessorShell, OutputsWithoutAnInputAreClearedAndEmptyBuffersIgnored)
+// One stereo bus each way is the only layout: a mono input would leave the right output
+// silent, and further channels would pass unmeasured.
+TEST (ProcessorShell, RefusesEveryLayoutButStereoAndIgnoresEmptyBuffers)
 {
     VornAudioProcessor p;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (p.setBusesLayout (layout));
-    p.prepareToPlay (48000.0, 64);
+    EXPECT_TRUE (p.checkBusesLayoutSupported (BusLayouts::stereo()));
 
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 64; ++i)
+    auto refused = BusLayouts::otherThanStereo();
+    refused.push_back ({ "no input", BusLayouts::oneBusEachWay (juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo()) });
+    for (const auto& r : refused)
     {
-        buffer.setSample (0, i, 0.5f);
-        buffer.setSample (1, i, 0.9f);
+        SCOPED_TRACE (r.name);
+        EXPECT_FALSE (p.setBusesLayout (r.layout));
+        EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+        EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
     }
-    p.processBlock (buffer, midi);
-    EXPECT_EQ (buffer.getSample (0, 10), 0.5f);
-    EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f);
 
-    std::vector<float> left (64), right (64);
-    p.getScopeSamples (left.data(), right.data(), 64);
-    EXPECT_EQ (left, right); // the one input feeds both sides
-
+    p.prepareToPlay (48000.0, 64);
+    juce::MidiBuffer midi;
     juce::AudioBuffer<float> empty (0, 0);
     p.processBlock (empty, midi);
     juce::AudioBuffer<float> noSamples (2, 0);
