@@ -8,6 +8,14 @@ BandMouseAudition::BandMouseAudition (juce::Component& ownerToRepaint, std::atom
 {
 }
 
+BandMouseAudition::~BandMouseAudition()
+{
+    // Only the band this display set: another display may have taken the audition since.
+    int heldBand = auditionBand;
+    if (heldBand != -1)
+        target.compare_exchange_strong (heldBand, -1);
+}
+
 void BandMouseAudition::setAuditionBand (int band)
 {
     auditionBand = band;

@@ -16,6 +16,10 @@ public:
     // `target` is the processor's audition band; `bandAtX` gives the band nearest to an x.
     BandMouseAudition (juce::Component& owner, std::atomic<int>& target, std::function<int (float)> bandAtX);
 
+    // An audition still held when the owner goes (the editor closed with the button down)
+    // ends as a release would.
+    ~BandMouseAudition();
+
     void mouseMove (const juce::MouseEvent& e);
     void mouseExit (const juce::MouseEvent& e);
     void mouseDown (const juce::MouseEvent& e);

@@ -13,6 +13,11 @@ namespace
     constexpr float plotTop = 18.0f;
     constexpr float traceScale = 0.46f;
     constexpr float repaintThreshold = 0.0001f;
+    // Samples this close to zero count as zero in the trigger search. A sine generated from the
+    // sample index leaves a rounding error of either sign where it crosses zero, and an exact
+    // test would start the picture one sample early or late from tick to tick. -180 dBFS is far
+    // below any audible signal, so the trigger stays exact for everything else.
+    constexpr float triggerZeroBand = 1.0e-9f;
     const juce::Colour leftColour { 0xFF00E5FF };
     const juce::Colour rightColour { 0xFF2266FF };
 
@@ -71,11 +76,19 @@ bool OscilloscopeDisplay::refresh()
 
     shownCount = n;
 
-    const float checksum = leftChecksum (n);
-    if (! (std::abs (checksum - lastChecksum) > repaintThreshold))
+    // A control change (window, zoom, TRIG) shows at the next tick even on a still picture.
+    const View view { n, zoomFor (zoom), triggerOn };
+    const float left = checksum (displayL, n);
+    const float right = checksum (displayR, n);
+    const bool moved = std::abs (left - lastChecksum) > repaintThreshold
+                    || std::abs (right - lastChecksumRight) > repaintThreshold;
+
+    if (! moved && view == shownView)
         return false;
 
-    lastChecksum = checksum;
+    lastChecksum = left;
+    lastChecksumRight = right;
+    shownView = view;
     repaint();
     return true;
 }
@@ -91,20 +104,21 @@ void OscilloscopeDisplay::fetchTriggeredWindow (int n)
     std::copy (scratchR + start, scratchR + start + n, displayR);
 }
 
-// The newest start, searched backwards, whose sample is >= 0 after one < 0; 0 when none.
-// The window from the newest possible start (fetchSize - n) is not a candidate.
+// The newest start, searched backwards, whose sample is >= 0 after one < 0 (samples within
+// triggerZeroBand of zero counting as zero); 0 when none. The window from the newest possible
+// start (fetchSize - n) is not a candidate.
 int OscilloscopeDisplay::findRisingCrossing (int n) const noexcept
 {
     for (int b = fetchSize - 1 - n; b >= 1; --b)
-        if (scratchL[b - 1] < 0.0f && scratchL[b] >= 0.0f)
+        if (scratchL[b - 1] < -triggerZeroBand && scratchL[b] >= -triggerZeroBand)
             return b;
 
     return 0;
 }
 
-float OscilloscopeDisplay::leftChecksum (int n) const noexcept
+float OscilloscopeDisplay::checksum (const float* samples, int n) noexcept
 {
-    return displayL[0] + 3.0f * displayL[n / 4] + 7.0f * displayL[n / 2] + 13.0f * displayL[3 * n / 4];
+    return samples[0] + 3.0f * samples[n / 4] + 7.0f * samples[n / 2] + 13.0f * samples[3 * n / 4];
 }
 
 //==============================================================================

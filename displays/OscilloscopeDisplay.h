@@ -24,8 +24,9 @@ public:
 
     void timerCallback() override;
 
-    // One timer tick: fetches the window and asks for a repaint when its checksum moved.
-    // Returns whether it asked.
+    // One timer tick: fetches the window and asks for a repaint when the checksum of either
+    // channel moved or the window, zoom or trigger changed since the last repaint. Returns
+    // whether it asked.
     bool refresh();
 
     // The window on screen since the last tick, oldest first.
@@ -41,9 +42,22 @@ public:
 private:
     static constexpr int fetchSize = maxWindow - 1;
 
+    // What the last repaint showed besides the samples.
+    struct View
+    {
+        int window;
+        float zoom;
+        bool trigger;
+
+        bool operator== (const View& other) const noexcept
+        {
+            return window == other.window && zoom == other.zoom && trigger == other.trigger;
+        }
+    };
+
     void fetchTriggeredWindow (int n);
     int findRisingCrossing (int n) const noexcept;
-    float leftChecksum (int n) const noexcept;
+    static float checksum (const float* samples, int n) noexcept;
 
     juce::Image renderScreen (float w, float h) const;
     void drawScreen (juce::Graphics& g, float w, float h) const;
@@ -55,7 +69,8 @@ private:
     float displayR[maxWindow] {};
     float scratchL[maxWindow] {};
     float scratchR[maxWindow] {};
-    float lastChecksum = 0.0f;
+    float lastChecksum = 0.0f;      // of the left window that was last repainted
+    float lastChecksumRight = 0.0f; // of the right one
 
 public:
     // Written by the controls bar; clamped where they are used.
@@ -66,6 +81,7 @@ private:
     bool triggerOn = true;
     juce::TextButton triggerButton { "TRIG" };
     int shownCount = 512;
+    View shownView { 512, 1.0f, true };
     juce::Image screenImage; // the screen and grid at the current size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeDisplay)

@@ -93,7 +93,9 @@ namespace
         }
         else if (timer > 0.0f)
         {
-            timer -= tickSeconds;
+            // A hold time chosen while the timer runs (say after "inf") keeps the peak, but
+            // holds it no longer than the new time.
+            timer = std::min (timer, holdSeconds) - tickSeconds;
         }
         else
         {
@@ -123,9 +125,16 @@ SpectrumDisplayVorn::SpectrumDisplayVorn (VornAudioProcessor& processor)
     startTimer (16);
 }
 
+// An audition still held when the display goes (the editor closed with the button down) ends
+// as a release would, without the band-analysis reset of leaving the display. Only the band
+// this display set: another display may have taken the audition since.
 SpectrumDisplayVorn::~SpectrumDisplayVorn()
 {
     stopTimer();
+
+    int heldBand = auditionBand;
+    if (heldBand != -1)
+        audioProcessor->auditionBand.compare_exchange_strong (heldBand, -1);
 }
 
 //==============================================================================

@@ -29,9 +29,14 @@ TransientDisplay::TransientDisplay (VornAudioProcessor& processor)
     startTimer (33);
 }
 
+// A listen still held when the display goes (the editor closed with the button down) ends
+// as a release would.
 TransientDisplay::~TransientDisplay()
 {
     stopTimer();
+
+    if (listening)
+        audioProcessor->transientListen.store (false, std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -42,6 +42,7 @@ VectorscopeDisplay::VectorscopeDisplay (VornAudioProcessor& processor)
     {
         lineMode = lineButton.getToggleState();
         imageValid = false;
+        repaint(); // the cleared picture shows at once, also while a long silence froze the ticks
     };
     addAndMakeVisible (lineButton);
     startTimer (33);

@@ -119,7 +119,8 @@ void VornEditor::layoutSlots()
 
     for (int i = 0; i < numSlots; ++i)
     {
-        if (auto* component = componentForModule (audioProcessor.slots[(size_t) i].load()))
+        shownSlots[i] = audioProcessor.slots[(size_t) i].load();
+        if (auto* component = componentForModule (shownSlots[i]))
         {
             component->setBounds (slotBounds[i]);
             component->setVisible (true);
@@ -216,6 +217,12 @@ void VornEditor::timerCallback()
     }
     controlsBar.followSampleRate();
 
+    if (! showsProcessorSlots())
+    {
+        layoutSlots();
+        repaint();
+    }
+
     vuMeter.update();
     loudnessPanel.update();
 
@@ -236,6 +243,16 @@ bool VornEditor::showsProcessorSettings() const
     return controlsBar.showsProcessorSettings()
         && spectrum.numBands == audioProcessor.getNumBands()
         && spectrum.analysisMode == audioProcessor.getAnalysisMode();
+}
+
+// The modules sit where the processor's slots say; a state the host restores while the editor
+// is open changes the slots alone.
+bool VornEditor::showsProcessorSlots() const
+{
+    for (int i = 0; i < numSlots; ++i)
+        if (shownSlots[i] != audioProcessor.slots[(size_t) i].load())
+            return false;
+    return true;
 }
 
 // Brings the controls bar and the spectrum in line with the processor without calling any

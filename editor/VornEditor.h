@@ -50,6 +50,7 @@ private:
 
     void timerCallback() override;
     bool showsProcessorSettings() const;
+    bool showsProcessorSlots() const;
     void syncFromProcessor();
     void addModuleItem (juce::PopupMenu& menu, int module, const char* text, int current);
     void drawPanelFrame (juce::Graphics& g, juce::Rectangle<int> r);
@@ -74,6 +75,7 @@ private:
     ControlsBarVorn controlsBar;
     AboutOverlay aboutOverlay;
     juce::Rectangle<int> slotBounds[numSlots];
+    int shownSlots[numSlots] {}; // the processor's slots as of the last layout
     juce::Rectangle<int> topBarBounds, controlsBounds, controlsToggleBounds;
     juce::Image panelImage; // the panel as last rendered; cleared by every layout
 

@@ -7,8 +7,9 @@
 struct RepaintCounter : juce::CachedComponentImage
 {
     int count = 0;
+    int wholeCount = 0; // of those, the repaints of the whole component
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return true; }
+    bool invalidateAll() override { ++count; ++wholeCount; return true; }
     bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
     void releaseResources() override {}
 
@@ -20,6 +21,7 @@ struct RepaintCounter : juce::CachedComponentImage
         c.setVisible (true);
         c.setCachedComponentImage (counter);
         counter->count = 0;
+        counter->wholeCount = 0;
         return *counter;
     }
 };

@@ -116,6 +116,28 @@ TEST (ControlsBarWiring, ControlsThatClearTheSpectrumPeaks)
     }
 }
 
+// A hold time chosen after "inf" keeps the peaks where they stand, but no peak stays held
+// longer than the new time: "inf", a tone, then "2 s" and silence, and every marker has fallen
+// out of the range within 2 s plus its fall time.
+TEST (ControlsBarWiring, HoldTimeAfterInfHoldsNoLongerThanTheNewTime)
+{
+    BarOnDisplays f;
+    f.holdTimeBox().setSelectedId (6, juce::sendNotificationSync); // "inf"
+    f.spectrumAt (-10.0f, 30);
+    f.holdTimeBox().setSelectedId (3, juce::sendNotificationSync); // "2 s"
+    ASSERT_TRUE (f.peaksHeld());
+
+    // 2 s are 121 ticks of 1/60 s in single precision; from -10 dB a peak then falls below the
+    // -50 dB range in 28 ticks at the bar's 0.4 s release.
+    f.spectrumAt (-120.0f, 100);
+    EXPECT_NEAR (f.spectrum.peakLevels[0], -10.0f, 0.01f) << "held for the new time";
+    f.spectrumAt (-120.0f, 121 + 28 - 100);
+    int markersLeft = 0;
+    for (int band = 0; band < f.spectrum.numBands; ++band)
+        markersLeft += f.spectrum.peakLevels[band] > -f.spectrum.rangeDb ? 1 : 0;
+    EXPECT_EQ (markersLeft, 0);
+}
+
 // RESET clears the spectrum's bars, peaks and over indicators along with the meters.
 TEST (ControlsBarWiring, ResetClearsTheSpectrum)
 {

@@ -1,4 +1,5 @@
 #include "editor/VornEditor.h"
+#include "processor/ModuleType.h"
 #include "processor/VornAudioProcessor.h"
 #include "support/EditorTestAccess.h"
 #include "support/PluginStateRoundTrip.h"
@@ -297,6 +298,43 @@ TEST (EditorShell, StateRestoredWhileOpenReachesTheControlsAndTheSpectrum)
     EXPECT_FALSE (buttonNamed (bar, "62")->getToggleState());
     EXPECT_FALSE (buttonNamed (bar, "MID")->getToggleState());
     EXPECT_TRUE (buttonNamed (bar, "SIDE")->getToggleState());
+}
+
+// A state restored while the editor is open with another slot assignment: the next tick lays
+// the modules out as opening the editor would, so each slot shows the module its menu ticks.
+TEST (EditorShell, StateRestoredWhileOpenReachesTheSlots)
+{
+    VornAudioProcessor processor;
+    VornEditor editor (processor);
+    EditorTestAccess::tick (editor);
+
+    VornAudioProcessor source;
+    const int restoredSlots[] = { ModuleType::spectrum, ModuleType::transient, ModuleType::vectorscope,
+                                  ModuleType::multibandCorrelator, ModuleType::oscilloscope, ModuleType::vuMeter };
+    for (int i = 0; i < 6; ++i)
+        source.slots[(size_t) i] = restoredSlots[i];
+    const auto restored = PluginStateRoundTrip::stateOf (source);
+    processor.setStateInformation (restored.getData(), (int) restored.getSize());
+    EditorTestAccess::tick (editor);
+
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        SCOPED_TRACE (slot);
+        auto menu = editor.createSlotMenu (slot);
+        juce::PopupMenu::MenuItemIterator it (menu);
+        int tickedModule = -1;
+        while (it.next())
+            if (it.getItem().isTicked)
+                tickedModule = it.getItem().itemID - 1;
+        ASSERT_EQ (tickedModule, restoredSlots[slot]);
+
+        const auto* shown = editor.componentForModule (tickedModule);
+        EXPECT_TRUE (shown->isVisible());
+        EXPECT_EQ (shown->getBounds(), EditorTestAccess::slot (editor, slot));
+    }
+
+    for (const int unnamed : { ModuleType::loudness, ModuleType::panorama })
+        EXPECT_FALSE (editor.componentForModule (unnamed)->isVisible()) << unnamed;
 }
 
 TEST (EditorShell, ClipWarningFollowsTheVuMeterAndTheSpectrum)

@@ -1,6 +1,7 @@
 #include "editor/VornEditor.h"
 #include "processor/ModuleType.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/EditorOnScreen.h"
 #include "support/EditorTestAccess.h"
 #include "support/OffscreenRender.h"
 #include "support/ProcessorTestAccess.h"
@@ -34,44 +35,6 @@ namespace
                     texts.add (t.text);
         return texts;
     }
-
-    // An editor in a real window, clicked through the window as the mouse would click it.
-    struct EditorOnScreen
-    {
-        VornAudioProcessor processor;
-        std::unique_ptr<VornEditor> editor = std::make_unique<VornEditor> (processor);
-
-        EditorOnScreen()
-        {
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            runMessageLoop();
-        }
-
-        ~EditorOnScreen()
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            editor.reset();
-            runMessageLoop();
-        }
-
-        void mouse (juce::Point<int> editorPoint, juce::ModifierKeys buttons)
-        {
-            auto* peer = editor->getPeer();
-            ASSERT_NE (peer, nullptr);
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, editorPoint.toFloat(), buttons,
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
-        }
-
-        void rightPress (juce::Point<int> editorPoint)
-        {
-            mouse (editorPoint, {});
-            mouse (editorPoint, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-        }
-
-        void release (juce::Point<int> editorPoint) { mouse (editorPoint, {}); }
-    };
 }
 
 // A right click on any module, or on a button inside it, opens the menu of the slot it sits in.

@@ -1,12 +1,16 @@
 #include "displays/OscilloscopeDisplay.h"
+#include "support/MusicLikeSignal.h"
 #include "support/OffscreenRender.h"
 #include "support/ProcessorDriver.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/RepaintCounter.h"
 #include "support/ScopeTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -176,4 +180,149 @@ TEST (OscilloscopeDisplay, SilenceFromTheStartAsksForNoRepaint)
     EXPECT_FALSE (scope.refresh());
     const auto image = OffscreenRender::render (scope);
     EXPECT_NEAR (traceRow (image, 200), centre, 1.0f);
+}
+
+// The window, the zoom and TRIG show at the next tick even on a still picture: with no audio
+// arriving at all, and on a steady tone whose picture stands still.
+TEST_F (ScopeFixture, ViewChangesRepaintAtTheNextTick)
+{
+    scope.stopTimer(); // ticked by hand
+    auto& repaints = RepaintCounter::attachTo (scope);
+    auto* trig = ScopeTestHelpers::findChild<juce::TextButton> (scope);
+    ASSERT_NE (trig, nullptr);
+    ProcessorDriver driver { processor };
+    driver.position = fedSamples;
+
+    for (const bool toneArrives : { false, true })
+    {
+        SCOPED_TRACE (toneArrives ? "steady tone" : "no audio");
+        const auto tick = [&]
+        {
+            if (toneArrives)
+                driver.run (4 * period, [] (long long i, float& l, float& r) { l = leftAt (i); r = rightAt (i); });
+            repaints.count = 0;
+            scope.refresh();
+            return repaints.count;
+        };
+
+        tick();
+        ASSERT_EQ (tick(), 0) << "a still picture";
+
+        struct Change { const char* what; std::function<void()> apply; };
+        const Change changes[] = {
+            { "zoom 3.0", [&] { scope.zoom = 3.0f; } },
+            { "window 256", [&] { scope.windowSamples = 256; } },
+            { "TRIG off", [&] { ScopeTestHelpers::click (*trig); } },
+            { "TRIG on", [&] { ScopeTestHelpers::click (*trig); } },
+            { "window 512", [&] { scope.windowSamples = 512; } },
+            { "zoom 1.0", [&] { scope.zoom = 1.0f; } },
+        };
+        for (const auto& change : changes)
+        {
+            change.apply();
+            EXPECT_GT (tick(), 0) << change.what;
+            EXPECT_EQ (tick(), 0) << change.what << ", then still";
+
+            if (juce::String (change.what) == "zoom 3.0")
+            {
+                // The peak of +0.8 a quarter period in, three times as high: clipped at full scale.
+                const auto image = OffscreenRender::render (scope);
+                EXPECT_NEAR (traceRow (image, columnOfSample (110, 512)), centre - fullScalePx, 2.0f);
+            }
+        }
+    }
+}
+
+// A signal on the right channel alone (a panned source, a dead left channel): every tick that
+// brings new audio repaints the scope, and the right trace moves with it.
+TEST (OscilloscopeDisplay, RightChannelAloneRepaintsAndMovesItsTrace)
+{
+    const MusicLikeSignal music { 44100.0 };
+    struct Case { const char* name; ProcessorDriver::Generator signal; };
+    const Case cases[] = {
+        { "440 Hz", [] (long long i, float& l, float& r)
+          {
+              l = 0.0f;
+              r = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 44100.0);
+          } },
+        { "music", [music] (long long i, float& l, float& r)
+          {
+              music.sampleAt (i, l, r);
+              l = 0.0f;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VornAudioProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+        OscilloscopeDisplay scope (processor);
+        scope.stopTimer();
+        scope.setSize (width, height);
+        auto& repaints = RepaintCounter::attachTo (scope);
+        ProcessorDriver driver { processor };
+
+        driver.run (4096, c.signal);
+        scope.refresh();
+        auto before = OffscreenRender::render (scope);
+
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            driver.run (706, c.signal); // 16 ms
+            repaints.count = 0;
+            scope.refresh();
+            EXPECT_GT (repaints.count, 0) << tick;
+
+            const auto after = OffscreenRender::render (scope);
+            EXPECT_FALSE (OffscreenRender::samePixels (before, after)) << tick;
+            before = after;
+        }
+    }
+}
+
+// A 1 kHz sine generated from the sample index puts a sample within a rounding error of zero
+// at the start of its periods, with either sign. Fed a whole number of periods per tick, the
+// picture still starts on the same sample every tick for 3 s, and asks for no repaint.
+TEST (OscilloscopeDisplay, OneKilohertzSineStandsStill)
+{
+    struct Case { double sampleRate; int samplesPerTick; }; // whole periods per tick
+    for (const auto c : { Case { 48000.0, 768 }, Case { 44100.0, 882 } })
+    {
+        for (const int window : { 64, 400, 512 })
+        {
+            SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, window " + juce::String (window));
+            VornAudioProcessor processor;
+            processor.prepareToPlay (c.sampleRate, 512);
+            OscilloscopeDisplay scope (processor);
+            scope.stopTimer();
+            scope.setSize (width, height);
+            scope.windowSamples = window;
+            ProcessorDriver driver { processor };
+            const ProcessorDriver::Generator sine = [rate = c.sampleRate] (long long i, float& l, float& r)
+            {
+                l = r = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) i / rate);
+            };
+
+            driver.run (3 * c.samplesPerTick, sine);
+            scope.refresh();
+            const std::vector<float> first (scope.getShownLeft(), scope.getShownLeft() + window);
+
+            int movedTicks = 0, repaintedTicks = 0;
+            const int ticks = (int) (3.0 * c.sampleRate) / c.samplesPerTick;
+            for (int tick = 0; tick < ticks; ++tick)
+            {
+                driver.run (c.samplesPerTick, sine);
+                repaintedTicks += scope.refresh() ? 1 : 0;
+                for (int i = 0; i < window; ++i)
+                    if (std::abs (scope.getShownLeft()[i] - first[(size_t) i]) > 1.0e-4f)
+                    {
+                        ++movedTicks;
+                        break;
+                    }
+            }
+            EXPECT_EQ (movedTicks, 0);
+            EXPECT_EQ (repaintedTicks, 0);
+        }
+    }
 }

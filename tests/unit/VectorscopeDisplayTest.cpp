@@ -2,6 +2,7 @@
 #include "support/OffscreenRender.h"
 #include "support/ProcessorDriver.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/RepaintCounter.h"
 #include "support/ScopeTestHelpers.h"
 #include "support/SyntheticMouse.h"
 
@@ -157,6 +158,29 @@ TEST_F (VectorFixture, LineAndDotModes)
     ASSERT_TRUE (scope.isLineMode());
     scope.refresh();
     EXPECT_GT (alphaNear (scope.getPhosphorImage(), cx, cy), 100);
+}
+
+// A click on LINE clears the picture and repaints the whole display at once, also while the
+// picture stands still after a long silence and no tick repaints it.
+TEST_F (VectorFixture, LineClickRepaintsAStillPicture)
+{
+    feed ([] (long long i, float& l, float& r) { l = r = 0.6f * sine (i); });
+    scope.refresh();
+    feed ([] (long long, float& l, float& r) { l = r = 0.0f; });
+    for (int tick = 0; tick < VectorscopeDisplay::freezeAfterSilentTicks; ++tick)
+        scope.refresh();
+    ASSERT_FALSE (scope.refresh()) << "frozen";
+
+    auto& repaints = RepaintCounter::attachTo (scope);
+    auto* lineButton = ScopeTestHelpers::findChild<juce::TextButton> (scope);
+    for (const bool lineAfter : { false, true })
+    {
+        repaints.wholeCount = 0;
+        ScopeTestHelpers::click (*lineButton);
+        ASSERT_EQ (scope.isLineMode(), lineAfter);
+        EXPECT_GT (repaints.wholeCount, 0) << lineAfter;
+        EXPECT_FALSE (scope.refresh()) << "still frozen";
+    }
 }
 
 TEST_F (VectorFixture, PointsBeyondTheUnitCircleArePulledOntoIt)
