@@ -109,16 +109,9 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
     const float centreY = plotTop + halfHeight;
     const auto bands = BandAxis::bandsFor (audioProcessor.getNumBands());
 
-    // The first paint at a size draws the scale itself and keeps a copy for the next.
-    if (scaleImage.getWidth() != w || scaleImage.getHeight() != h)
-    {
-        paintScaleLayer (g, centreY, halfHeight, plotH);
-        scaleImage = renderScale (centreY, halfHeight, plotH);
-    }
-    else
-    {
-        g.drawImageAt (scaleImage, 0, 0);
-    }
+    // The first paint at a size (or display scale) draws the scale itself and keeps a copy
+    // for the next.
+    scaleLayer.paint (g, w, h, [&] (juce::Graphics& layer) { paintScaleLayer (layer, centreY, halfHeight, plotH); });
 
     // Each band spans from the geometric mean with its lower neighbour to that with its upper
     // one; the outermost edges mirror their inner neighbours.
@@ -168,12 +161,6 @@ void MultibandCorrDisplay::paint (juce::Graphics& g)
 
 // What lies under everything else (the scale) or apart from it (the title strip above the
 // plot) changes only with the size.
-juce::Image MultibandCorrDisplay::renderScale (float centreY, float halfHeight, float plotH) const
-{
-    return OpaqueLayer::render (getWidth(), getHeight(),
-                                [&] (juce::Graphics& g) { paintScaleLayer (g, centreY, halfHeight, plotH); });
-}
-
 void MultibandCorrDisplay::paintScaleLayer (juce::Graphics& g, float centreY, float halfHeight, float plotH) const
 {
     g.fillAll (displayBackground);

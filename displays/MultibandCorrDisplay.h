@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandMouseAudition.h"
+#include "editor/OpaqueLayer.h"
 #include "processor/BandLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,7 +52,6 @@ private:
     void paintHover (juce::Graphics& g, float hz, float plotH) const;
     void paintTitles (juce::Graphics& g) const;
     void paintMinusSign (juce::Graphics& g) const;
-    juce::Image renderScale (float centreY, float halfHeight, float plotH) const;
     void paintScaleLayer (juce::Graphics& g, float centreY, float halfHeight, float plotH) const;
 
     VornAudioProcessor& audioProcessor;
@@ -60,7 +60,7 @@ private:
     float releaseSeconds = 0.4f;
     int tickedBandCount = 0, tickedAnalysisMode = 0; // the processor's layout at the last tick
     BandMouseAudition mouseAudition;
-    juce::Image scaleImage; // background, scale, frequency lines and title at the current size
+    OpaqueLayer scaleLayer; // background, scale, frequency lines and title at the current size and display scale
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultibandCorrDisplay)
 };

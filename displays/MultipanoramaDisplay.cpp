@@ -177,11 +177,6 @@ void MultipanoramaDisplay::mouseUp (const juce::MouseEvent& e) { mouseAudition.m
 
 //==============================================================================
 // The background with the scale lies under everything else and changes only with the size.
-juce::Image MultipanoramaDisplay::renderScale (const Geometry& geo) const
-{
-    return OpaqueLayer::render (getWidth(), getHeight(), [&] (juce::Graphics& g) { paintScaleLayer (g, geo); });
-}
-
 void MultipanoramaDisplay::paintScaleLayer (juce::Graphics& g, const Geometry& geo) const
 {
     g.fillAll (displayBackground);
@@ -198,16 +193,9 @@ void MultipanoramaDisplay::paint (juce::Graphics& g)
     const auto geo = geometry();
     const auto bands = BandAxis::bandsFor (processor.getNumBands());
 
-    // The first paint at a size draws the scale itself and keeps a copy for the next.
-    if (scaleImage.getWidth() != w || scaleImage.getHeight() != h)
-    {
-        paintScaleLayer (g, geo);
-        scaleImage = renderScale (geo);
-    }
-    else
-    {
-        g.drawImageAt (scaleImage, 0, 0);
-    }
+    // The first paint at a size (or display scale) draws the scale itself and keeps a copy
+    // for the next.
+    scaleLayer.paint (g, w, h, [&] (juce::Graphics& layer) { paintScaleLayer (layer, geo); });
 
     const int auditionBand = mouseAudition.getAuditionBand();
     if (auditionBand >= 0 && auditionBand < bands.count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandMouseAudition.h"
+#include "editor/OpaqueLayer.h"
 #include "processor/BandLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,7 +54,6 @@ private:
     Geometry geometry() const noexcept;
     bool anyBandSounding (int count) const noexcept;
     void drawBands();
-    juce::Image renderScale (const Geometry& geo) const;
     void paintScaleLayer (juce::Graphics& g, const Geometry& geo) const;
     void paintScale (juce::Graphics& g, const Geometry& geo) const;
     void paintSideLabels (juce::Graphics& g, const Geometry& geo) const;
@@ -63,7 +63,7 @@ private:
     float levels[BandLayout::maxBands] {};
     float correlations[BandLayout::maxBands] {};
     juce::Image heatImage;
-    juce::Image scaleImage; // background and scale at the current size
+    OpaqueLayer scaleLayer; // background and scale at the current size and display scale
     bool imageValid = false;
     float fadeCoef = 0.88f;
     float releaseSeconds = 0.4f;

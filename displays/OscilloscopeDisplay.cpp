@@ -125,7 +125,7 @@ float OscilloscopeDisplay::checksum (const float* samples, int n) noexcept
 void OscilloscopeDisplay::resized()
 {
     triggerButton.setBounds (getWidth() - 32, 2, 30, 12);
-    screenImage = {};
+    screen.clear();
 }
 
 void OscilloscopeDisplay::paint (juce::Graphics& g)
@@ -136,19 +136,11 @@ void OscilloscopeDisplay::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    if (screenImage.getWidth() != getWidth() || screenImage.getHeight() != getHeight())
-        screenImage = renderScreen (w, h);
-
-    g.drawImageAt (screenImage, 0, 0);
+    // The screen with its grid changes only with the size.
+    screen.paint (g, getWidth(), getHeight(), [&] (juce::Graphics& layer) { drawScreen (layer, w, h); });
     drawTrace (g, displayR, rightColour, 0.55f, w, h);
     drawTrace (g, displayL, leftColour, 0.9f, w, h);
     drawLabels (g, w, h);
-}
-
-// The screen with its grid changes only with the size.
-juce::Image OscilloscopeDisplay::renderScreen (float w, float h) const
-{
-    return OpaqueLayer::render (getWidth(), getHeight(), [&] (juce::Graphics& g) { drawScreen (g, w, h); });
 }
 
 void OscilloscopeDisplay::drawScreen (juce::Graphics& g, float w, float h) const

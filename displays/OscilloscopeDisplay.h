@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OpaqueLayer.h"
 #include "processor/VornAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,6 +40,9 @@ public:
     static int windowFor (int requestedSamples) noexcept;
     static float zoomFor (float requestedZoom) noexcept;
 
+    // The screen with its grid for a w x h component: the picture that paint keeps as a layer.
+    void drawScreen (juce::Graphics& g, float w, float h) const;
+
 private:
     static constexpr int fetchSize = maxWindow - 1;
 
@@ -59,8 +63,6 @@ private:
     int findRisingCrossing (int n) const noexcept;
     static float checksum (const float* samples, int n) noexcept;
 
-    juce::Image renderScreen (float w, float h) const;
-    void drawScreen (juce::Graphics& g, float w, float h) const;
     void drawTrace (juce::Graphics& g, const float* samples, juce::Colour colour, float alpha, float w, float h) const;
     void drawLabels (juce::Graphics& g, float w, float h) const;
 
@@ -82,7 +84,7 @@ private:
     juce::TextButton triggerButton { "TRIG" };
     int shownCount = 512;
     View shownView { 512, 1.0f, true };
-    juce::Image screenImage; // the screen and grid at the current size
+    OpaqueLayer screen; // the screen and grid at the current size and display scale
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeDisplay)
 };

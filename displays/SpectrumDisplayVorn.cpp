@@ -496,7 +496,7 @@ void SpectrumDisplayVorn::layoutLabels()
 
 void SpectrumDisplayVorn::drawBackgroundImage()
 {
-    backgroundImage = OpaqueLayer::render (getWidth(), getHeight(), [this] (juce::Graphics& g)
+    backgroundImage = OpaqueLayer::renderImage (getWidth(), getHeight(), backgroundScale, [this] (juce::Graphics& g)
     {
         drawBackground (g);
         // Nothing else is drawn in the label strip, so the labels go with the background.
@@ -552,6 +552,16 @@ void SpectrumDisplayVorn::drawStrips()
     side.addColour (0.4, withAlphaByte (Palette::side, 128));
     side.addColour (0.72, withAlphaByte (Palette::side.darker (0.15f), 82));
     fillStrip (barStripSide, side);
+
+    // Row r of a strip lies at y = plotTop + r of the component.
+    const auto inPlot = [this] (juce::ColourGradient gradient)
+    {
+        gradient.point1.y += plotTop;
+        gradient.point2.y += plotTop;
+        return gradient;
+    };
+    barGradientMid = inPlot (mid);
+    barGradientSide = inPlot (side);
 }
 
 // The strips repeated side by side as wide as the widest bar: a bar is then a plain copy of a
@@ -593,9 +603,11 @@ void SpectrumDisplayVorn::drawBarsOverBackground()
     auto image = backgroundImage.convertedToFormat (juce::Image::ARGB);
     {
         juce::Graphics g (image);
+        if (backgroundScale != 1.0f)
+            g.addTransform (juce::AffineTransform::scale (backgroundScale));
         const int rows = barColumnsMid.getHeight();
         for (int i = 0; i < numBands; ++i)
-            copyColumns (g, barColumnsMid, 0, trunc (bands[i].x), trunc (plotTop), trunc (bands[i].width), rows);
+            fillBar (g, barColumnsMid, barGradientMid, 0, { trunc (bands[i].x), trunc (plotTop), trunc (bands[i].width), rows });
     }
     barsOverBackground = image.convertedToFormat (juce::Image::RGB);
 }
@@ -606,13 +618,21 @@ void SpectrumDisplayVorn::paint (juce::Graphics& g)
     if (getWidth() < 10 || getHeight() < 10)
         return;
 
+    // The images are rendered at the display scale of the window that shows them, and again
+    // when it changes.
+    if (const auto scale = OpaqueLayer::scaleOf (g); scale != backgroundScale)
+    {
+        backgroundScale = scale;
+        backgroundValid = false;
+    }
+
     if (! backgroundValid)
         renderBackground();
 
     const float yBottom = decibelsToY (-rangeDb);
 
     if (backgroundReady)
-        g.drawImageAt (backgroundImage, 0, 0); // covers the whole component
+        OpaqueLayer::drawImage (g, backgroundImage, backgroundScale); // covers the whole component
     else
         g.fillAll (displayBackground);
 
@@ -682,10 +702,9 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
     {
         const juce::Rectangle<int> bar (trunc (bx), trunc (y), trunc (bw), trunc (barH));
         if (barsCopyable && backgroundReady && ! bar.intersects (modeLabelArea()))
-            g.drawImage (barsOverBackground, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(),
-                         bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
+            OpaqueLayer::drawImage (g, barsOverBackground, backgroundScale, bar);
         else
-            copyColumns (g, barColumnsMid, trunc (y - plotTop), bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
+            fillBar (g, barColumnsMid, barGradientMid, trunc (y - plotTop), bar);
         g.setColour (levelColour (lv));
         g.fillRect (juce::Rectangle<float> (bx, y, bw, 1.5f));
 
@@ -719,7 +738,8 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
         {
             // A bar narrower than two pixels leaves no room for the overlay's strip.
             if (trunc (bw - 2.0f) > 0)
-                copyColumns (g, barColumnsSide, trunc (ys - plotTop), trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH));
+                fillBar (g, barColumnsSide, barGradientSide, trunc (ys - plotTop),
+                         { trunc (bx + 1.0f), trunc (ys), trunc (bw - 2.0f), trunc (sideH) });
             g.setColour (sideCapColour);
             g.fillRect (nonNegative (bx + 1.0f, ys, bw - 2.0f, 1.8f));
         }
@@ -743,10 +763,20 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
     (overLeds[i] ? litLedRects : unlitLedRects).add (juce::Rectangle<float> (bx, 6.0f, bw, 8.0f));
 }
 
-// A bar of the strip's gradient from the given row of the strip on.
-void SpectrumDisplayVorn::copyColumns (juce::Graphics& g, const juce::Image& columns, int fromRow, int x, int y, int w, int h)
+// A bar of the strip's gradient from the given row of the strip on. At 100 % it is a copy of
+// the repeated strip; at another display scale the gradient itself, filled at the window's
+// pixel density.
+void SpectrumDisplayVorn::fillBar (juce::Graphics& g, const juce::Image& columns, const juce::ColourGradient& gradient,
+                                   int fromRow, juce::Rectangle<int> bar) const
 {
-    g.drawImage (columns, x, y, w, h, 0, fromRow, w, h);
+    if (backgroundScale == 1.0f)
+    {
+        g.drawImage (columns, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), 0, fromRow, bar.getWidth(), bar.getHeight());
+        return;
+    }
+
+    g.setGradientFill (gradient);
+    g.fillRect (bar);
 }
 
 void SpectrumDisplayVorn::paintOverLeds (juce::Graphics& g) const

@@ -91,6 +91,8 @@ public:
     float plotW = 600.0f;
     float plotH = 250.0f;
     juce::Image backgroundImage, barStripMid, barStripSide;
+    float backgroundScale = 1.0f; // the display scale the background and the bars image are rendered at
+    juce::ColourGradient barGradientMid, barGradientSide; // the strips' gradients in component coordinates
     juce::Image barColumnsMid, barColumnsSide; // the strips repeated as wide as the widest bar
     juce::Image barsOverBackground;             // the background with every bar at full height
     bool barsCopyable = false;                  // no two bands share a pixel column
@@ -168,7 +170,8 @@ private:
     void drawBarColumns();
     void drawBarsOverBackground();
     juce::Rectangle<int> modeLabelArea() const;
-    static void copyColumns (juce::Graphics& g, const juce::Image& columns, int fromRow, int x, int y, int w, int h);
+    void fillBar (juce::Graphics& g, const juce::Image& columns, const juce::ColourGradient& gradient, int fromRow,
+                  juce::Rectangle<int> bar) const;
 
     void paintModeLabel (juce::Graphics& g) const;
     void paintBand (juce::Graphics& g, int i, float yBottom);

@@ -176,7 +176,7 @@ void VectorscopeDisplay::mouseWheelMove (const juce::MouseEvent&, const juce::Mo
 void VectorscopeDisplay::resized()
 {
     imageValid = false;
-    graticuleImage = {};
+    graticule.clear();
     lineButton.setBounds (getWidth() - 32, 2, 30, 12);
 }
 
@@ -209,16 +209,9 @@ void VectorscopeDisplay::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
     const auto geo = geometry();
 
-    // The first paint at a size draws the graticule itself and keeps a copy for the next.
-    if (graticuleImage.getWidth() != getWidth() || graticuleImage.getHeight() != getHeight())
-    {
-        drawGraticule (g, geo);
-        graticuleImage = renderGraticule (geo);
-    }
-    else
-    {
-        g.drawImageAt (graticuleImage, 0, 0);
-    }
+    // The graticule changes only with the size: the first paint at a size (or display
+    // scale) draws it itself and keeps a copy for the next.
+    graticule.paint (g, getWidth(), getHeight(), [&] (juce::Graphics& layer) { drawGraticule (layer, geo); });
 
     // An image is drawn at the opacity of the current colour; the phosphor carries its own
     // alphas.
@@ -275,12 +268,6 @@ juce::Rectangle<int> VectorscopeDisplay::inkArea (const Geometry& geo) const
     return juce::Rectangle<float> (geo.cx - reach, geo.cy - reach, 2.0f * reach, 2.0f * reach)
                .getSmallestIntegerContainer()
                .getIntersection (getLocalBounds());
-}
-
-// The graticule changes only with the size.
-juce::Image VectorscopeDisplay::renderGraticule (const Geometry& geo) const
-{
-    return OpaqueLayer::render (getWidth(), getHeight(), [&] (juce::Graphics& g) { drawGraticule (g, geo); });
 }
 
 void VectorscopeDisplay::drawGraticule (juce::Graphics& g, const Geometry& geo) const

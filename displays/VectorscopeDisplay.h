@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OpaqueLayer.h"
 #include "processor/VornAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,7 +52,6 @@ private:
     void prepareImage();
     void drawBatchIntoImage();
     juce::Rectangle<int> inkArea (const Geometry& geo) const;
-    juce::Image renderGraticule (const Geometry& geo) const;
     void drawGraticule (juce::Graphics& g, const Geometry& geo) const;
     void drawCorrelationMeter (juce::Graphics& g, const Geometry& geo, float h) const;
     juce::Colour markerColour() const noexcept;
@@ -65,7 +65,7 @@ private:
     float correlation = 0.0f;
     juce::Image phosphorImage;
     bool imageValid = false;
-    juce::Image graticuleImage; // the background and graticule at the current size
+    OpaqueLayer graticule; // the background and graticule at the current size and display scale
     bool lineMode = true;
     juce::TextButton lineButton { "LINE" };
     float persistence = 0.72f;

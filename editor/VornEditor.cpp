@@ -44,6 +44,7 @@ VornEditor::VornEditor (VornAudioProcessor& p)
              clampInt (audioProcessor.editorH.load(), minHeight, maxHeight));
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    HostKeyboardFocus::keepFocusOff (*this); // the keys are the host's
     startTimer (16);
 }
 
@@ -131,7 +132,7 @@ void VornEditor::layoutSlots()
     controlsBar.setBounds (controlsBounds);
     controlsBar.setVisible (! controlsHidden);
     aboutOverlay.setBounds (getLocalBounds());
-    panelImage = {};
+    panel.clear();
 }
 
 //==============================================================================
@@ -265,18 +266,11 @@ void VornEditor::syncFromProcessor()
 }
 
 //==============================================================================
-// The panel changes only with the layout, so it is rendered once per layout and copied.
+// The panel changes only with the layout, so it is rendered once per layout (and display
+// scale) and copied.
 void VornEditor::paint (juce::Graphics& g)
 {
-    if (panelImage.getWidth() != getWidth() || panelImage.getHeight() != getHeight())
-        panelImage = renderPanel();
-
-    g.drawImageAt (panelImage, 0, 0);
-}
-
-juce::Image VornEditor::renderPanel()
-{
-    return OpaqueLayer::render (getWidth(), getHeight(), [this] (juce::Graphics& g) { paintPanel (g); });
+    panel.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& layer) { paintPanel (layer); });
 }
 
 void VornEditor::paintPanel (juce::Graphics& g)

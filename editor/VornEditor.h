@@ -2,6 +2,8 @@
 
 #include "AboutOverlay.h"
 #include "ControlsBarVorn.h"
+#include "HostKeyboardFocus.h"
+#include "OpaqueLayer.h"
 #include "TopBar.h"
 #include "VornLookAndFeel.h"
 #include "displays/LoudnessPanel.h"
@@ -56,7 +58,6 @@ private:
     void drawPanelFrame (juce::Graphics& g, juce::Rectangle<int> r);
     void drawScrew (juce::Graphics& g, float cx, float cy, float radius);
     void drawControlsTab (juce::Graphics& g);
-    juce::Image renderPanel();
     void paintPanel (juce::Graphics& g);
 
     bool controlsSynced = false;
@@ -77,7 +78,8 @@ private:
     juce::Rectangle<int> slotBounds[numSlots];
     int shownSlots[numSlots] {}; // the processor's slots as of the last layout
     juce::Rectangle<int> topBarBounds, controlsBounds, controlsToggleBounds;
-    juce::Image panelImage; // the panel as last rendered; cleared by every layout
+    OpaqueLayer panel; // the panel as last rendered; cleared by every layout
+    HostKeyboardFocus hostKeyboardFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornEditor)
 };

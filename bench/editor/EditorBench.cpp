@@ -8,6 +8,9 @@
 //   xvfb-run -a -s "-screen 0 2560x1600x24" build/test/bench/vqs_editor_bench \
 //       [--seconds 5] [--warmup 1.5] [--silence-warmup 9] [--frames 40] [--size 1100x620]
 //       [--cases asro] (a: editor with audio, s: editor on silence, r: reference window, o: offscreen)
+//       [--scale 2] (the content scale a host sets: the editor scaled inside a window of the
+//       physical size, as the VST3 wrapper does it; the reference window and the offscreen
+//       frames at the physical size too)
 
 #include "editor/VornEditor.h"
 #include "processor/ModuleType.h"
@@ -18,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -142,7 +146,10 @@ namespace
         double warmup = 1.5;
         double silenceWarmup = 9.0; // the vectorscope keeps fading for 8 s after the sound stops
         int frames = 40;
+        float scale = 1.0f;
     };
+
+    int physicalPixels (int logical, float scale) { return (int) std::ceil ((float) logical * scale - 0.001f); }
 
     struct WindowFigures
     {
@@ -180,8 +187,10 @@ namespace
 
         WindowContent content;
         VornEditor editor (processor);
-        content.setSize (w, h);
+        content.setSize (physicalPixels (w, options.scale), physicalPixels (h, options.scale));
         content.addAndMakeVisible (editor);
+        if (options.scale != 1.0f)
+            editor.setScaleFactor (options.scale);
         editor.setBounds (0, 0, w, h);
 
         // Each component owns its counter.
@@ -231,7 +240,7 @@ namespace
     void runReferenceWindow (int w, int h, const Options& options)
     {
         GradientWindow window;
-        window.setSize (w, h);
+        window.setSize (physicalPixels (w, options.scale), physicalPixels (h, options.scale));
         const auto figures = measureWindow (window, options);
         window.removeFromDesktop();
         std::printf ("  reference gradient at 50 Hz: %5.1f %% of a core, %5.1f paints/s\n",
@@ -239,20 +248,23 @@ namespace
     }
 
     // CPU time of the thread per paint, so that other load on the machine does not count.
+    // At a scale other than 1 the frame is painted into an image of the physical size through
+    // a context scaled by it, as a window at that scale paints.
     template <typename Paint>
-    double millisecondsPerFrame (int w, int h, int frames, Paint&& paint)
+    double millisecondsPerFrame (int w, int h, int frames, float scale, Paint&& paint)
     {
-        juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        juce::Image image (juce::Image::ARGB, physicalPixels (w, scale), physicalPixels (h, scale), true, juce::SoftwareImageType());
+        const auto paintOnce = [&]
         {
             juce::Graphics g (image);
-            paint (g); // first paint builds whatever is cached
-        }
+            if (scale != 1.0f)
+                g.addTransform (juce::AffineTransform::scale (scale));
+            paint (g);
+        };
+        paintOnce(); // the first paint builds whatever is cached
         const double start = threadCpuSeconds();
         for (int i = 0; i < frames; ++i)
-        {
-            juce::Graphics g (image);
-            paint (g);
-        }
+            paintOnce();
         return 1000.0 * (threadCpuSeconds() - start) / frames;
     }
 
@@ -300,9 +312,10 @@ namespace
         fillDisplays (processor, editor);
 
         const int frames = options.frames;
-        const double gradient = millisecondsPerFrame (w, h, frames, [&] (juce::Graphics& g) { GradientWindow::paintGradient (g, w, h, 0); });
-        const double full = millisecondsPerFrame (w, h, frames, [&] (juce::Graphics& g) { editor.paintEntireComponent (g, true); });
-        const double panel = millisecondsPerFrame (w, h, frames, [&] (juce::Graphics& g) { editor.paint (g); });
+        const float s = options.scale;
+        const double gradient = millisecondsPerFrame (w, h, frames, s, [&] (juce::Graphics& g) { GradientWindow::paintGradient (g, w, h, 0); });
+        const double full = millisecondsPerFrame (w, h, frames, s, [&] (juce::Graphics& g) { editor.paintEntireComponent (g, true); });
+        const double panel = millisecondsPerFrame (w, h, frames, s, [&] (juce::Graphics& g) { editor.paint (g); });
         std::printf ("  offscreen: full frame %.2f ms (%.1f x the full-window gradient, %.2f ms); editor panel alone %.2f ms\n",
                      full, full / gradient, gradient, panel);
 
@@ -310,8 +323,8 @@ namespace
         for (int module = ModuleType::vectorscope; module <= ModuleType::panorama; ++module)
         {
             auto& c = *editor.componentForModule (module);
-            const double ms = millisecondsPerFrame (c.getWidth(), c.getHeight(), frames, [&] (juce::Graphics& g) { c.paintEntireComponent (g, true); });
-            const double ref = millisecondsPerFrame (c.getWidth(), c.getHeight(), frames,
+            const double ms = millisecondsPerFrame (c.getWidth(), c.getHeight(), frames, s, [&] (juce::Graphics& g) { c.paintEntireComponent (g, true); });
+            const double ref = millisecondsPerFrame (c.getWidth(), c.getHeight(), frames, s,
                                                      [&] (juce::Graphics& g) { GradientWindow::paintGradient (g, c.getWidth(), c.getHeight(), 0); });
             std::printf ("      %-13s %4d x %-4d %6.3f ms  %5.1f x\n", moduleNames[module], c.getWidth(), c.getHeight(), ms, ms / ref);
         }
@@ -330,6 +343,7 @@ namespace
             else if (name == "--size")   o.only = value;
             else if (name == "--cases")  o.cases = value;
             else if (name == "--frames") o.frames = juce::jmax (1, value.getIntValue());
+            else if (name == "--scale")  o.scale = juce::jlimit (0.5f, 4.0f, value.getFloatValue());
         }
         return o;
     }
@@ -342,7 +356,8 @@ int main (int argc, char** argv)
     internWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
 
-    std::printf ("editor drawing, %.1f s per window case after %.1f s of warm-up\n", options.seconds, options.warmup);
+    std::printf ("editor drawing at a content scale of %.2f, %.1f s per window case after %.1f s of warm-up\n",
+                 (double) options.scale, options.seconds, options.warmup);
     for (auto [w, h] : { std::pair<int, int> { 1100, 620 }, { 2400, 1400 } })
     {
         if (options.only.isNotEmpty() && options.only != juce::String (w) + "x" + juce::String (h))

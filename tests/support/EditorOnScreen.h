@@ -41,6 +41,10 @@ struct EditorOnScreen
     {
         auto* peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);
+        // A press in a window brings it to the front and makes it the active one, as the
+        // window system's own press handling does before it passes the press on.
+        if (buttons.isAnyMouseButtonDown())
+            peer->toFront (true);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, editorPoint.toFloat(), buttons,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());

@@ -16,5 +16,14 @@ struct EditorTestAccess
     static LoudnessPanel& loudnessPanel (VornEditor& e) { return e.loudnessPanel; }
     static AboutOverlay& about (VornEditor& e) { return e.aboutOverlay; }
     static void tick (VornEditor& e) { e.timerCallback(); }
+    // The editor's timer and every module's own, once each, as a message loop would run them.
+    static void tickAll (VornEditor& e)
+    {
+        e.timerCallback();
+        for (int module = 1; module <= 8; ++module)
+            if (auto* timer = dynamic_cast<juce::Timer*> (e.componentForModule (module)))
+                timer->timerCallback();
+    }
+    static void paintPanel (VornEditor& e, juce::Graphics& g) { e.paintPanel (g); }
     static void setControlsHidden (VornEditor& e, bool hidden) { e.controlsHidden = hidden; e.layoutSlots(); }
 };

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <typeinfo>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -461,4 +463,28 @@ TEST (EditorShell, TickFollowsASampleRateChange)
     processor.prepareToPlay (96000.0, 480);
     EditorTestAccess::tick (editor);
     EXPECT_EQ (windowReadout(), "5.3 ms");
+}
+
+// The keyboard is the host's: no button, combo box, knob or display of the editor, including
+// the modules' own buttons and the about overlay's link, takes the focus, by a click or
+// otherwise, so no key can work a control.
+TEST (EditorShell, NoComponentTakesTheKeyboardFocus)
+{
+    VornAudioProcessor processor;
+    VornEditor editor (processor);
+
+    std::vector<juce::Component*> focusable;
+    const std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (c.getWantsKeyboardFocus() || c.getMouseClickGrabsKeyboardFocus())
+            focusable.push_back (&c);
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (editor);
+
+    juce::StringArray names;
+    for (auto* c : focusable)
+        names.add (c->getName().isNotEmpty() ? c->getName() : juce::String (typeid (*c).name()));
+    EXPECT_TRUE (focusable.empty()) << names.joinIntoString (", ");
 }
