@@ -13,7 +13,6 @@ namespace
     constexpr float integratedFallFactor = 0.002f;
     constexpr float momentaryFactor = 0.015f;
     constexpr float shortTermFactor = 0.006f;
-    constexpr float emptyAtOrBelow = -119.0f;
     constexpr float smallestRangeShown = 0.05f;
     constexpr float headerHeight = 15.0f;
     constexpr float blockTop = 17.0f;
@@ -43,7 +42,8 @@ namespace
     }
 }
 
-LoudnessPanel::LoudnessPanel (VornAudioProcessor& processor) : audioProcessor (&processor)
+LoudnessPanel::LoudnessPanel (VornAudioProcessor& processor)
+    : audioProcessor (&processor), loudnessRestartsSeen (processor.getLoudnessRestartCount())
 {
     setOpaque (true); // paint covers the whole area
     shown = currentPicture();
@@ -52,9 +52,19 @@ LoudnessPanel::LoudnessPanel (VornAudioProcessor& processor) : audioProcessor (&
 //==============================================================================
 void LoudnessPanel::update()
 {
+    // The count is read before the readings: readings taken after a restart it counts are
+    // cleared or newer, and a restart it misses is taken up on the next tick.
+    const auto restarts = audioProcessor->getLoudnessRestartCount();
+
     LoudnessReadings readings;
     if (! audioProcessor->getLoudnessReadings (readings))
         return;
+
+    if (restarts != loudnessRestartsSeen)
+    {
+        loudnessRestartsSeen = restarts;
+        restartLoudnessReadouts();
+    }
 
     loudnessRange = std::max (readings.loudnessRange, 0.0f);
     truePeakL = readings.truePeakL;
@@ -65,8 +75,8 @@ void LoudnessPanel::update()
     else
         integratedDisplay += (readings.integrated - integratedDisplay) * integratedFallFactor;
 
-    momentarySmoothed += (readings.momentary - momentarySmoothed) * momentaryFactor;
-    shortTermSmoothed += (readings.shortTerm - shortTermSmoothed) * shortTermFactor;
+    momentaryGlide.advance (momentarySmoothed, readings.momentary, momentaryFactor);
+    shortTermGlide.advance (shortTermSmoothed, readings.shortTerm, shortTermFactor);
 
     // The values keep gliding in steps too small for their one-decimal read-outs.
     const auto picture = currentPicture();
@@ -75,6 +85,15 @@ void LoudnessPanel::update()
         shown = picture;
         repaint();
     }
+}
+
+// The integrated value would otherwise fall for many seconds from a value of the previous
+// measurement; at rest it takes the new one as soon as there is one.
+void LoudnessPanel::restartLoudnessReadouts() noexcept
+{
+    integratedDisplay = momentarySmoothed = shortTermSmoothed = restLevel;
+    momentaryGlide.restart();
+    shortTermGlide.restart();
 }
 
 LoudnessPanel::Picture LoudnessPanel::currentPicture() const
@@ -110,7 +129,7 @@ juce::Colour LoudnessPanel::truePeakColour (float dB)
 
 juce::String LoudnessPanel::formatLufs (float x)
 {
-    return x <= emptyAtOrBelow ? juce::String ("---") : juce::String (x, 1);
+    return x <= LoudnessPanel::emptyAtOrBelow ? juce::String ("---") : juce::String (x, 1);
 }
 
 //==============================================================================

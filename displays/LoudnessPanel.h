@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ReadoutGlide.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
 
 class VornAudioProcessor;
 
@@ -15,7 +19,8 @@ public:
 
     // Takes the latest loudness readings and smooths them for display; repaints when that
     // changes a text or a colour. When the audio thread holds the meter results, nothing
-    // changes and nothing is repainted.
+    // changes and nothing is repainted. After the processor's loudness measurement has
+    // restarted (RESET), the loudness read-outs start again from rest.
     void update();
 
     void paint (juce::Graphics& g) override;
@@ -29,6 +34,7 @@ public:
     static juce::String formatLufs (float x);
 
     static constexpr float restLevel = -120.0f;
+    static constexpr float emptyAtOrBelow = -119.0f; // read-outs show "---" here
 
     // What is shown; only update() moves these.
     float loudnessRange = 0.0f; // LU, never below 0
@@ -50,6 +56,7 @@ private:
     };
 
     Picture currentPicture() const;
+    void restartLoudnessReadouts() noexcept;
 
     // Where the next row goes, and the row metrics for the current size.
     struct RowCursor
@@ -69,6 +76,10 @@ private:
 
     VornAudioProcessor* audioProcessor;
     Picture shown; // what the last repaint asked for
+
+    // M and S glide, but rise with their readings as the windows fill from silence.
+    ReadoutGlide momentaryGlide { emptyAtOrBelow }, shortTermGlide { emptyAtOrBelow };
+    std::uint32_t loudnessRestartsSeen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessPanel)
 };

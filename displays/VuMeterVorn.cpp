@@ -17,7 +17,6 @@ namespace
     constexpr float clipFallPerTick = 1.0f / 60.0f;
     constexpr float slowPeakFactor = 0.003f;
     constexpr float slowRmsFactor = slowPeakFactor * 3.0f;
-    constexpr float emptyBelow = -59.0f;
     constexpr float holdShownAbove = -60.0f;
     constexpr float edgeMargin = 3.0f;
     constexpr float barSpacing = 1.5f;
@@ -39,6 +38,7 @@ namespace
         float& clip;
         float& slowPeak;
         float& slowRms;
+        ReadoutGlide& slowRmsGlide;
     };
 
     // One tick of display ballistics for one channel, from its raw peak and RMS readings.
@@ -75,7 +75,7 @@ namespace
         else
             s.slowPeak += (s.peak - s.slowPeak) * slowPeakFactor;
 
-        s.slowRms += (s.rms - s.slowRms) * slowRmsFactor;
+        s.slowRmsGlide.advance (s.slowRms, s.rms, slowRmsFactor);
     }
 
     // Text boxes that the layout squeezes to nothing at small sizes are left out.
@@ -107,11 +107,11 @@ VuMeterVorn::VuMeterVorn (VornAudioProcessor& processor) : audioProcessor (&proc
 void VuMeterVorn::update()
 {
     LevelReadings readings;
-    if (! audioProcessor->getLevelReadings (readings))
+    if (! audioProcessor->takeLevelReadings (readings))
         return;
 
-    advanceChannel ({ peakL, rmsL, holdL, holdTicksL, clipL, slowPeakL, slowRmsL }, readings.peakL, readings.rmsL);
-    advanceChannel ({ peakR, rmsR, holdR, holdTicksR, clipR, slowPeakR, slowRmsR }, readings.peakR, readings.rmsR);
+    advanceChannel ({ peakL, rmsL, holdL, holdTicksL, clipL, slowPeakL, slowRmsL, slowRmsGlideL }, readings.peakL, readings.rmsL);
+    advanceChannel ({ peakR, rmsR, holdR, holdTicksR, clipR, slowPeakR, slowRmsR, slowRmsGlideR }, readings.peakR, readings.rmsR);
 
     // Levels still moving below the scale, a hold marker falling out of sight and read-outs
     // that keep their text change nothing on screen.
@@ -154,6 +154,8 @@ void VuMeterVorn::reset()
     slowPeakL = slowPeakR = slowRmsL = slowRmsR = restLevel;
     holdTicksL = holdTicksR = 0;
     clipL = clipR = 0.0f;
+    slowRmsGlideL.restart();
+    slowRmsGlideR.restart();
     repaintShowing (currentPicture());
 }
 
@@ -181,12 +183,12 @@ float VuMeterVorn::levelToY (float dB, float top, float height) noexcept
 
 juce::String VuMeterVorn::formatLevel (float v)
 {
-    return v <= emptyBelow ? juce::String ("--") : juce::String (v, 1);
+    return v <= VuMeterVorn::emptyAtOrBelow ? juce::String ("--") : juce::String (v, 1);
 }
 
 juce::String VuMeterVorn::formatPeak (float v, bool clipLit)
 {
-    if (v <= emptyBelow)
+    if (v <= VuMeterVorn::emptyAtOrBelow)
         return "--";
     return clipLit ? juce::String ("CLIP") : juce::String (v, 1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadoutGlide.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class VornAudioProcessor;
@@ -33,6 +35,7 @@ public:
 
     static constexpr float meterTop = 16.0f;   // the clip LEDs' strip lies above it
     static constexpr float restLevel = -120.0f;
+    static constexpr float emptyAtOrBelow = -59.0f; // read-outs show "--" here
     static constexpr int holdTicks = 120;
 
     // What is shown, in dBFS; update() moves these, reset() returns them to rest.
@@ -77,6 +80,10 @@ private:
 
     VornAudioProcessor* audioProcessor;
     Picture shown; // what the last repaint asked for
+
+    // The slow RMS read-outs glide, but rise with the displayed RMS when it leaves the
+    // bottom of the scale.
+    ReadoutGlide slowRmsGlideL { emptyAtOrBelow }, slowRmsGlideR { emptyAtOrBelow };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeterVorn)
 };

@@ -1,23 +1,25 @@
-#include "HostKeyboardFocus.h"
+// On X11, the framework's own declarations of the X library, which it loads at run time: the
+// module does not link the X library itself.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#if JUCE_LINUX || JUCE_BSD
- #include <X11/Xlib.h>
-#endif
+#include "HostKeyboardFocus.h"
 
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
+    juce::X11Symbols& x11() { return *juce::X11Symbols::getInstance(); }
+
     // A window of the host may be gone by the time it is asked about: the error that X then
     // reports is expected, and must not reach a handler that ends the process.
     int ignoreError (Display*, XErrorEvent*) { return 0; }
 
     struct ErrorTrap
     {
-        explicit ErrorTrap (Display* d) : display (d), previous (XSetErrorHandler (ignoreError)) {}
+        explicit ErrorTrap (Display* d) : display (d), previous (x11().xSetErrorHandler (ignoreError)) {}
         ~ErrorTrap()
         {
-            XSync (display, False);
-            XSetErrorHandler (previous);
+            x11().xSync (display, False);
+            x11().xSetErrorHandler (previous);
         }
 
         Display* display;
@@ -29,18 +31,18 @@ namespace
 // window of this plug-in, and handing it back.
 struct HostKeyboardFocus::WindowSystem
 {
-    WindowSystem() : display (XOpenDisplay (nullptr)) {}
+    WindowSystem() : display (x11().xOpenDisplay (nullptr)) {}
     ~WindowSystem()
     {
         if (display != nullptr)
-            XCloseDisplay (display);
+            x11().xCloseDisplay (display);
     }
 
     Window focusWindow() const
     {
         Window focus = None;
         int revertTo = 0;
-        XGetInputFocus (display, &focus, &revertTo);
+        x11().xGetInputFocus (display, &focus, &revertTo);
         return focus;
     }
 
@@ -56,10 +58,10 @@ struct HostKeyboardFocus::WindowSystem
             Window root = None, parent = None;
             Window* children = nullptr;
             unsigned int numChildren = 0;
-            if (XQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+            if (x11().xQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
                 return false;
             if (children != nullptr)
-                XFree (children);
+                x11().xFree (children);
             if (window == root)
                 return false;
             window = parent;
@@ -69,7 +71,7 @@ struct HostKeyboardFocus::WindowSystem
 
     bool holdsNothing (Window window) const
     {
-        return window == None || window == PointerRoot || window == DefaultRootWindow (display);
+        return window == None || window == PointerRoot || window == x11().xDefaultRootWindow (display);
     }
 
     // While the focus is with the host, remembers where.
@@ -95,11 +97,11 @@ struct HostKeyboardFocus::WindowSystem
             return;
 
         XWindowAttributes attributes;
-        if (XGetWindowAttributes (display, hostWindow, &attributes) == 0 || attributes.map_state != IsViewable)
+        if (x11().xGetWindowAttributes (display, hostWindow, &attributes) == 0 || attributes.map_state != IsViewable)
             return;
 
-        XSetInputFocus (display, hostWindow, RevertToParent, CurrentTime);
-        XFlush (display);
+        x11().xSetInputFocus (display, hostWindow, RevertToParent, CurrentTime);
+        x11().xFlush (display);
     }
 
     Display* display;

@@ -35,6 +35,14 @@ namespace
         return floatFromBits ((bitsOf (power) & rising) | (bitsOf (decayed) & ~rising));
     }
 
+    // One band-pass step y = b0 (x - x2) - a1 y1 - a2 y2, written as y1 plus a correction
+    // that is small next to it when the band lies far below the sample rate.
+    inline float bandPassStep (float b0, float slopeCarry, float dcFeedback, float inputDifference,
+                               float y1, float y2) noexcept
+    {
+        return y1 + ((slopeCarry * (y1 - y2) + b0 * inputDifference) - dcFeedback * y2);
+    }
+
     template <size_t n>
     void fillZero (float (&values)[n]) noexcept
     {
@@ -59,6 +67,23 @@ void BandAnalyser::FilterBank::clear() noexcept
     x1 = x2 = 0.0f;
 }
 
+// The band-pass of 0 dB peak gain: b0 = alpha / (1 + alpha), a1 = -2 cos w0 / (1 + alpha),
+// a2 = (1 - alpha) / (1 + alpha), with alpha = sin w0 / 2Q. The feedback terms are formed
+// from 1 - cos w0 = 2 sin^2 (w0 / 2), which loses nothing for small w0.
+void BandAnalyser::BandCoefficients::setBandPass (int band, double centre, double rate, double q) noexcept
+{
+    const double f = centre < 10.0 ? 10.0 : std::min (centre, 0.45 * rate);
+    const double w0 = 2.0 * 3.141592653589793 * f / rate;
+    const double alpha = std::sin (w0) / (2.0 * q);
+    const double halfAngleSine = std::sin (0.5 * w0);
+    const double oneMinusCos = 2.0 * halfAngleSine * halfAngleSine;
+    const double n = 1.0 / (1.0 + alpha);
+
+    b0[band] = (float) (alpha * n);
+    slopeCarry[band] = (float) ((1.0 - alpha - 2.0 * oneMinusCos) * n);
+    dcFeedback[band] = (float) (2.0 * oneMinusCos * n);
+}
+
 //==============================================================================
 void BandAnalyser::designBandFilters (int bands, double sampleRate) noexcept
 {
@@ -71,13 +96,7 @@ void BandAnalyser::designBandFilters (int bands, double sampleRate) noexcept
 
     bandCoefficients = {};
     for (int i = 0; i < activeBands; ++i)
-    {
-        Biquad band;
-        band.setBandPass (centres[i], fs, q);
-        bandCoefficients.b0[i] = band.b0;
-        bandCoefficients.a1[i] = band.a1;
-        bandCoefficients.a2[i] = band.a2;
-    }
+        bandCoefficients.setBandPass (i, centres[i], sampleRate, q);
 
     // The envelope falls by 0.999 per R samples and the powers follow a 150 ms one-pole,
     // both stepped at the full rate.
@@ -100,9 +119,9 @@ void BandAnalyser::clearStates() noexcept
 }
 
 //==============================================================================
-// One step of every band in banks A, L, R (and B): a band-pass tick
-// y = b0 (x - x2) - a1 y1 - a2 y2, where x - x2 is the same for all bands of a bank. The
-// newest output overwrites the older one of the two output arrays.
+// One step of every band in banks A, L, R (and B): a band-pass tick, where x - x2 is the
+// same for all bands of a bank. The newest output overwrites the older one of the two
+// output arrays.
 template <int bands, bool withSide, bool y1InOdd>
 void BandAnalyser::stepBands (float a, float s, float l, float r) noexcept
 {
@@ -124,8 +143,8 @@ void BandAnalyser::stepBands (float a, float s, float l, float r) noexcept
     const float decay = envelopeDecay;
 
     const float* b0 = bandCoefficients.b0;
-    const float* a1 = bandCoefficients.a1;
-    const float* a2 = bandCoefficients.a2;
+    const float* carry = bandCoefficients.slopeCarry;
+    const float* dc = bandCoefficients.dcFeedback;
 
     const float* y1A = y1InOdd ? bandFiltersA.outputOdd : bandFiltersA.outputEven;
     float* yA = y1InOdd ? bandFiltersA.outputEven : bandFiltersA.outputOdd;
@@ -139,19 +158,19 @@ void BandAnalyser::stepBands (float a, float s, float l, float r) noexcept
     for (int i = 0; i < bands; ++i)
     {
         // yX[i] holds y2 on entry and y on exit.
-        const float outA = b0[i] * dA - a1[i] * y1A[i] - a2[i] * yA[i];
+        const float outA = bandPassStep (b0[i], carry[i], dc[i], dA, y1A[i], yA[i]);
         yA[i] = outA;
         bandFiltersA.env[i] = followEnvelope (bandFiltersA.env[i], outA * outA, decay);
 
         if constexpr (withSide)
         {
-            const float outB = b0[i] * dB - a1[i] * y1B[i] - a2[i] * yB[i];
+            const float outB = bandPassStep (b0[i], carry[i], dc[i], dB, y1B[i], yB[i]);
             yB[i] = outB;
             bandFiltersB.env[i] = followEnvelope (bandFiltersB.env[i], outB * outB, decay);
         }
 
-        const float outL = b0[i] * dL - a1[i] * y1L[i] - a2[i] * yL[i];
-        const float outR = b0[i] * dR - a1[i] * y1R[i] - a2[i] * yR[i];
+        const float outL = bandPassStep (b0[i], carry[i], dc[i], dL, y1L[i], yL[i]);
+        const float outR = bandPassStep (b0[i], carry[i], dc[i], dR, y1R[i], yR[i]);
         yL[i] = outL;
         yR[i] = outR;
 

@@ -2,7 +2,6 @@
 
 #include "BandExchange.h"
 #include "BandLayout.h"
-#include "Biquad.h"
 
 #include <cstdint>
 
@@ -14,6 +13,12 @@
 // sits at its own centre for every band count. To keep that cheap the banks are stored
 // band by band in parallel arrays (one array per quantity, all bands side by side), so one
 // loop steps every band of every bank and the compiler turns it into vector code.
+//
+// The low bands at high sample rates have their poles within a few ten-thousandths of z = 1,
+// where single-precision feedback coefficients near -2 and 1 cannot place them: the bands
+// would drift off their centres. So the coefficients are designed in double precision, and
+// the feedback is kept in a form that single precision holds accurately (see
+// BandCoefficients): the step adds a small correction to the previous output.
 class BandAnalyser
 {
 public:
@@ -54,12 +59,19 @@ private:
         void clear() noexcept;
     };
 
-    // The band-pass coefficients, shared by the four banks: b1 is 0 and b2 is -b0.
+    // The band-pass coefficients, shared by the four banks: b1 is 0 and b2 is -b0. The
+    // feedback -a1 y1 - a2 y2 is computed as y1 + slopeCarry (y1 - y2) - dcFeedback y2,
+    // with slopeCarry = -1 - a1 and dcFeedback = 1 + a1 + a2: the pole angle then rests on
+    // dcFeedback, a small number that single precision holds to its last digits, where
+    // a1 itself would lose it next to -2.
     struct BandCoefficients
     {
         alignas (16) float b0[paddedBands];
-        alignas (16) float a1[paddedBands];
-        alignas (16) float a2[paddedBands];
+        alignas (16) float slopeCarry[paddedBands];
+        alignas (16) float dcFeedback[paddedBands];
+
+        // Band-pass with 0 dB peak gain at the centre, kept between 10 Hz and 0.45 * rate.
+        void setBandPass (int band, double centre, double rate, double q) noexcept;
     };
 
     template <int bands, bool withSide, bool newerInOdd>

@@ -18,8 +18,5 @@ struct Biquad
         return y;
     }
 
-    // Band-pass with 0 dB peak gain; the centre is kept between 10 Hz and 0.45 * rate.
-    void setBandPass (float f, float rate, float q) noexcept;
-
     void clearState() noexcept { x1 = x2 = y1 = y2 = env = 0.0f; }
 };

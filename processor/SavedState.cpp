@@ -67,13 +67,18 @@ namespace
         return completeElementIn (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (textEnd)));
     }
 
-    // Anything that is not a finite float (nan, inf, or beyond the float range) loads as the default.
+    // Anything that is not a finite float (nan, inf, or beyond the float range) loads as the
+    // default. The text of the largest float reads a hair above it, as a double that still
+    // rounds to it: only values that round to infinity lie beyond the range.
     float thresholdAttribute (const juce::XmlElement& element)
     {
+        constexpr double largest = (double) std::numeric_limits<float>::max();
+        constexpr double roundsToInfinity = 0x1.ffffffp127; // halfway from the largest float to 2^128
+
         const double value = element.getDoubleAttribute ("transientThr", defaultThreshold);
-        if (! std::isfinite (value) || std::fabs (value) > (double) std::numeric_limits<float>::max())
+        if (! std::isfinite (value) || std::fabs (value) >= roundsToInfinity)
             return defaultThreshold;
-        return (float) value;
+        return (float) std::clamp (value, -largest, largest);
     }
 }
 

@@ -42,7 +42,8 @@ void VornAudioProcessor::deriveRateDependentState (double sampleRate)
 {
     const auto fs = (float) sampleRate;
 
-    appliedLoudnessReset = loudnessResetRequests.load();
+    // Starting afresh restarts the loudness measurement, which the displays follow.
+    appliedLoudnessReset = loudnessResetRequests.fetch_add (1) + 1;
     appliedBandRestarts = bandExchange.getRestartCount();
     bandMode = getAnalysisMode();
     bandAnalyser.designBandFilters (getNumBands(), sampleRate);
@@ -91,6 +92,8 @@ void VornAudioProcessor::clearExchangeBlocks()
     levelResults = {};
     loudnessResults = {};
     resultsLoudnessReset = appliedLoudnessReset;
+    peaksSinceTakeL = peaksSinceTakeR = 0.0f;
+    hasPeaksSinceTake = false;
     meterLock.release();
 }
 
@@ -235,6 +238,15 @@ void VornAudioProcessor::analyseSamples (const BlockChannels& channels, int begi
 
 void VornAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, const BlockChannels& channels) noexcept
 {
+    // The samples since the last publication reach the reader's next take as well. When
+    // the reader holds the flag they stay in the peak maxima for the next publication.
+    if (meterL.peakMax > 0.0f || meterR.peakMax > 0.0f)
+    {
+        const ExchangeFlagScope flag (meterLock);
+        if (flag.isTaken())
+            collectPeaksForReader();
+    }
+
     writeMidSideRing (channels.left, channels.right, channels.mono, channels.numSamples);
 
     outputStage.process (buffer.getWritePointer (0), channels.mono ? nullptr : buffer.getWritePointer (1),
@@ -300,6 +312,7 @@ void VornAudioProcessor::publishMeterResults() noexcept
     if (! flag.isTaken())
         return;
 
+    collectPeaksForReader();
     levelResults.peakL = gainToDecibels (meterL.peakMax);
     levelResults.peakR = gainToDecibels (meterR.peakMax);
     meterL.peakMax = meterR.peakMax = 0.0f;
@@ -315,6 +328,15 @@ void VornAudioProcessor::publishMeterResults() noexcept
     loudnessResults.truePeakR = gainToDecibels (meterR.decayPeak);
     loudnessResults.loudnessRange = loudness.getLoudnessRange();
     resultsLoudnessReset = appliedLoudnessReset;
+}
+
+// Called with meterLock held: adds the peaks since the last publication to those the
+// reader has not taken yet.
+void VornAudioProcessor::collectPeaksForReader() noexcept
+{
+    peaksSinceTakeL = hasPeaksSinceTake ? std::max (peaksSinceTakeL, meterL.peakMax) : meterL.peakMax;
+    peaksSinceTakeR = hasPeaksSinceTake ? std::max (peaksSinceTakeR, meterR.peakMax) : meterR.peakMax;
+    hasPeaksSinceTake = true;
 }
 
 //==============================================================================
@@ -383,6 +405,24 @@ bool VornAudioProcessor::getLevelReadings (LevelReadings& out)
     if (flag.isTaken())
         out = levelResults;
     return flag.isTaken();
+}
+
+// The meters publish every 128 samples and the editor reads about every 16 ms: a peak taken
+// from the last publication alone would miss a short over anywhere else in between.
+bool VornAudioProcessor::takeLevelReadings (LevelReadings& out)
+{
+    const ExchangeFlagScope flag (meterLock);
+    if (! flag.isTaken())
+        return false;
+
+    out = levelResults;
+    if (hasPeaksSinceTake)
+    {
+        out.peakL = gainToDecibels (peaksSinceTakeL);
+        out.peakR = gainToDecibels (peaksSinceTakeR);
+        hasPeaksSinceTake = false;
+    }
+    return true;
 }
 
 // Until the audio thread has published readings taken after the last RESET, the loudness

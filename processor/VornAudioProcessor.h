@@ -98,12 +98,20 @@ public:
     // Restarts momentary, short-term, integrated loudness and loudness range.
     void resetLoudness();
 
+    // How many times the loudness measurement has restarted (RESET presses and
+    // prepareToPlay): a display that sees it change puts its loudness read-outs back to rest.
+    std::uint32_t getLoudnessRestartCount() const noexcept { return loudnessResetRequests.load(); }
+
     //==============================================================================
     // Exchange accessors, message thread; none of them waits.
     void getScopeSamples (float* left, float* right, int n);
     void getMidSidePoints (MidSidePoint* out, int& count);
     void getPeakHistory (float* out);
     bool getLevelReadings (LevelReadings& out);
+    // The same readings, but with peakL and peakR the highest samples since the last call
+    // that returned true (or, when no audio has run since, the last published peaks), so a
+    // reader that polls less often than the meters publish still sees every sample.
+    bool takeLevelReadings (LevelReadings& out);
     bool getLoudnessReadings (LoudnessReadings& out);
     bool getBandLevels (float* out, int n) const;
     bool getSideBandLevels (float* out, int n) const;
@@ -142,12 +150,13 @@ private:
     void writeMidSideRing (const float* left, const float* right, bool mono, int n) noexcept;
     void updatePeakHistory (float l, float r) noexcept;
     void publishMeterResults() noexcept;
+    void collectPeaksForReader() noexcept;
 
     std::atomic<int> numBands { 31 };
     std::atomic<int> analysisMode { 0 };
 
-    // RESET presses, counted on the message thread; the audio thread restarts the loudness
-    // windows for each new one.
+    // RESET presses, counted on the message thread, and prepareToPlay runs; the audio thread
+    // restarts the loudness windows for each new press.
     std::atomic<std::uint32_t> loudnessResetRequests { 0 };
     std::uint32_t appliedLoudnessReset = 0;
 
@@ -166,6 +175,8 @@ private:
     LevelReadings levelResults;
     LoudnessReadings loudnessResults;
     std::uint32_t resultsLoudnessReset = 0; // the RESET presses the published loudness values follow
+    float peaksSinceTakeL = 0.0f, peaksSinceTakeR = 0.0f; // highest |x| since takeLevelReadings last read them
+    bool hasPeaksSinceTake = false;                        // audio has run since then
 
     // Scope rings.
     ExchangeFlag scopeLock;

@@ -25,6 +25,7 @@ struct ProcessorTestAccess
         p.meterLock.takeWaiting();
         p.levelResults = level;
         p.loudnessResults = loudness;
+        p.hasPeaksSinceTake = false; // the next take reads these peaks
         p.meterLock.release();
     }
 

@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P (BandCountsAndRates, BandAnalysisPlacement,
                                              PlacementCase { 15, 96000.0 }, PlacementCase { 31, 44100.0 },
                                              PlacementCase { 31, 48000.0 }, PlacementCase { 31, 96000.0 },
                                              PlacementCase { 62, 44100.0 }, PlacementCase { 62, 48000.0 },
-                                             PlacementCase { 62, 96000.0 }),
+                                             PlacementCase { 62, 96000.0 }, PlacementCase { 15, 88200.0 },
+                                             PlacementCase { 15, 176400.0 }, PlacementCase { 15, 192000.0 },
+                                             PlacementCase { 31, 88200.0 }, PlacementCase { 31, 176400.0 },
+                                             PlacementCase { 31, 192000.0 }, PlacementCase { 62, 88200.0 },
+                                             PlacementCase { 62, 176400.0 }, PlacementCase { 62, 192000.0 }),
                           [] (const auto& info)
                           {
                               return std::to_string (info.param.bands) + "Bands"

@@ -98,8 +98,9 @@ TEST (LoudnessPanel, ColoursAndFormats)
         EXPECT_EQ (LoudnessPanel::formatLufs (f.v), f.text) << f.v;
 }
 
-// Integrated: instant rise, 0.002 fall; momentary 0.015 and short-term 0.006 both ways;
-// the range is held at 0 from below; the sample peaks are taken unchanged.
+// Integrated: instant rise, 0.002 fall; momentary 0.015 and short-term 0.006 both ways once
+// a programme runs (leaving rest they rise with their readings); the range is held at 0
+// from below; the sample peaks are taken unchanged.
 TEST (LoudnessPanel, UpdateSmoothing)
 {
     PanelBench bench;
@@ -107,16 +108,24 @@ TEST (LoudnessPanel, UpdateSmoothing)
 
     bench.tick (loudnessOf (-20.0f, -20.0f, -30.0f, -6.5f, -0.5f, -1.0f));
     EXPECT_FLOAT_EQ (p.integratedDisplay, -30.0f);
-    EXPECT_FLOAT_EQ (p.momentarySmoothed, -120.0f + 100.0f * 0.015f);
-    EXPECT_FLOAT_EQ (p.shortTermSmoothed, -120.0f + 100.0f * 0.006f);
+    EXPECT_FLOAT_EQ (p.momentarySmoothed, -20.0f);
+    EXPECT_FLOAT_EQ (p.shortTermSmoothed, -20.0f);
     EXPECT_EQ (p.truePeakL, -6.5f);
     EXPECT_EQ (p.truePeakR, -0.5f);
     EXPECT_EQ (p.loudnessRange, 0.0f);
 
-    bench.tick (loudnessOf (-20.0f, -20.0f, -20.0f, -7.0f, -1.0f, 4.25f));
+    bench.tick (loudnessOf (-30.0f, -30.0f, -20.0f, -7.0f, -1.0f, 4.25f));
     EXPECT_FLOAT_EQ (p.integratedDisplay, -20.0f);
+    EXPECT_FLOAT_EQ (p.momentarySmoothed, -20.0f - 10.0f * 0.015f);
+    EXPECT_FLOAT_EQ (p.shortTermSmoothed, -20.0f - 10.0f * 0.006f);
     EXPECT_EQ (p.loudnessRange, 4.25f);
     EXPECT_EQ (p.truePeakL, -7.0f);
+
+    // Rising again within the programme glides too.
+    const float momentary = p.momentarySmoothed, shortTerm = p.shortTermSmoothed;
+    bench.tick (loudnessOf (-10.0f, -10.0f, -20.0f));
+    EXPECT_FLOAT_EQ (p.momentarySmoothed, momentary + (-10.0f - momentary) * 0.015f);
+    EXPECT_FLOAT_EQ (p.shortTermSmoothed, shortTerm + (-10.0f - shortTerm) * 0.006f);
 
     bench.tick (loudnessOf (-120.0f, -120.0f, -30.0f));
     EXPECT_NEAR (p.integratedDisplay, -20.02f, 1e-5f);

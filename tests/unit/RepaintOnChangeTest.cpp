@@ -66,19 +66,24 @@ TEST (RepaintOnChange, MetersAtRestRepaintNothing)
 
 // A new level repaints at once; while the values glide towards it every visible step
 // repaints; once they have settled (the slow read-outs take a few thousand ticks) and after
-// the signal has gone and everything has fallen out of sight, nothing does.
+// the signal has gone and everything has fallen out of sight, nothing does. Leaving rest the
+// loudness read-outs take their readings at once, so they have nothing left to glide.
 TEST (RepaintOnChange, MetersSettleToNoRepaints)
 {
     Meters m;
     const auto first = m.run (-20.0f, 1);
     EXPECT_EQ (first, std::make_pair (1, 1));
 
-    const auto gliding = m.run (-20.0f, 60);
+    const auto rising = m.run (-20.0f, 60);
+    EXPECT_GE (rising.first, 30);
+    EXPECT_EQ (rising.second, 0);
+
+    const auto gliding = m.run (-30.0f, 60);
     EXPECT_GE (gliding.first, 30);
     EXPECT_GE (gliding.second, 5);
 
-    m.run (-20.0f, 6000);
-    EXPECT_EQ (m.run (-20.0f, 200), std::make_pair (0, 0));
+    m.run (-30.0f, 6000);
+    EXPECT_EQ (m.run (-30.0f, 200), std::make_pair (0, 0));
 
     const auto falling = m.run (-120.0f, 60);
     EXPECT_GE (falling.first, 30);

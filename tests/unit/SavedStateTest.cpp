@@ -140,6 +140,27 @@ TEST (SavedState, RoundTripReproducesEverySetting)
     EXPECT_EQ (again, saved);
 }
 
+// Thresholds at the ends of the float range come back as themselves, and save the same text
+// again. The text of the largest float reads as a double a hair above it.
+TEST (SavedState, ExtremeThresholdsRoundTrip)
+{
+    using limits = std::numeric_limits<float>;
+    for (float threshold : { limits::max(), -limits::max(), limits::denorm_min(), -limits::denorm_min(), limits::min() })
+    {
+        VornAudioProcessor a, b;
+        a.transientThr = threshold;
+        juce::MemoryBlock saved;
+        a.getStateInformation (saved);
+
+        load (b, saved);
+        EXPECT_EQ (b.transientThr.load(), threshold) << savedText (a);
+
+        juce::MemoryBlock again;
+        b.getStateInformation (again);
+        EXPECT_EQ (again, saved);
+    }
+}
+
 // Accepted blocks: what each one loads, and for some the text it is written back with.
 TEST (SavedState, AcceptedElementsLoadAsRead)
 {
@@ -166,6 +187,8 @@ TEST (SavedState, AcceptedElementsLoadAsRead)
         { "<VornState transientThr=\"inf\"/>", loadDefaults, "transientThr=\"-18.0\"" },
         { "<VornState transientThr=\"-inf\"/>", loadDefaults, "" },
         { "<VornState transientThr=\"1e300\"/>", loadDefaults, "" },
+        { "<VornState transientThr=\"-3.5e38\"/>", loadDefaults, "" },
+        { "<VornState transientThr=\"3.40282357e38\"/>", loadDefaults, "" }, // rounds to infinity as a float
         // Integers as the framework reads them: present without digits is 0, not the default.
         { "<VornState editorW=\"  640px\" editorH=\"abc\" analysisMode=\"+1\" slot3=\"-0007\"/>",
           with (loadDefaults, [] (Settings& s) { s.editorW = 640; s.editorH = 0; s.analysisMode = 1; s.slots[3] = -7; }), "" },
