@@ -3,7 +3,9 @@
 #include "support/MusicFeeder.h"
 #include "support/ThreadClock.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace
 {

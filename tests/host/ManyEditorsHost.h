@@ -7,9 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 // A host with a session of many instances of the built module, each with its editor open in a
@@ -44,7 +42,6 @@ public:
     Figures run (double seconds);
 
 private:
-
     void openEditor (int index);
 
     const int numEditors;
