@@ -84,7 +84,7 @@ private:
     template <int capacity>
     struct PowerWindow
     {
-        float ring[capacity] {};
+        float ring[static_cast<std::size_t> (capacity)] {};
         int length = 1;
         int pos = 0;
         int filled = 0; // blocks entered since the last clear, up to length

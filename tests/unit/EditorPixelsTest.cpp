@@ -1,8 +1,7 @@
 // The editor and every module, rendered offscreen with fixed audio and timer ticks called
 // directly, must give exactly the pixels of the reference renders in tests/data/pixels.
-// The references hold the pictures as they were before the drawing was made cheaper; any
-// change to what is painted shows up here, and the few made on purpose are listed, with
-// their bounds, in allowedDifferences.
+// Any change to what is painted shows up here; a change made on purpose comes with new
+// references, made from the commit that makes it.
 //
 // VQS_WRITE_PIXEL_REFERENCES=<directory> writes the renders there instead of comparing
 // (scripts/pixel-references.sh makes them from a chosen commit).
@@ -106,71 +105,6 @@ namespace
         return d;
     }
 
-    // The differences from the references that were made on purpose, each bounded. Every
-    // other render must match its reference exactly.
-    struct AllowedDifference
-    {
-        const char* namePrefix;
-        int maxPixels, maxLevel;
-        const char* reason;
-    };
-
-    // The meter read-outs and the band analysis as mended: these renders differ in values,
-    // not in how they are drawn.
-    constexpr const char* loudnessReadouts =
-        "loudness panel: M and S show their measurement instead of a value still rising from -120 "
-        "(the digits and colour of those two rows)";
-    constexpr const char* vuReadings =
-        "VU meter: the peak bars, hold markers and peak read-outs show the highest sample since the last "
-        "tick instead of the last 128 samples', and the RMS read-outs the RMS instead of a value still "
-        "rising from -120";
-    constexpr const char* bandFilters =
-        "band levels, correlations and balances from band filters that sit exactly on their centres: "
-        "the edges of bars and markers move by a fraction of a pixel";
-    constexpr const char* bandFiltersAndLowestBand =
-        "band filters that sit exactly on their centres (edges of bars and markers), and with a mode "
-        "label the lowest band's bar no longer drawn at the label colour's alpha (0.7 or 0.75) but at "
-        "full opacity, like every other bar";
-
-    const AllowedDifference allowedDifferences[] = {
-        { "module4-600x400", 328, 245, loudnessReadouts },
-        { "module4-1100x620", 415, 245, loudnessReadouts },
-        { "module4-2400x1400", 415, 245, loudnessReadouts },
-        { "module4-states-1100x620", 419, 236, loudnessReadouts },
-        { "module4-silence-1100x620", 313, 221, loudnessReadouts },
-        { "module5-600x400", 649, 224, vuReadings },
-        { "module5-1100x620", 1102, 224, vuReadings },
-        { "module5-2400x1400", 3094, 224, vuReadings },
-        { "module5-states-1100x620", 1101, 224, vuReadings },
-        { "module5-silence-1100x620", 711, 224, vuReadings },
-        { "module6-600x400", 535, 8, bandFilters },
-        { "module6-1100x620", 1422, 25, bandFilters },
-        { "module6-2400x1400", 6295, 201, bandFilters },
-        { "module6-states-1100x620", 2486, 82, bandFiltersAndLowestBand },
-        { "module6-silence-1100x620", 1463, 82, bandFilters },
-        { "module7-600x400", 75, 7, bandFilters },
-        { "module7-1100x620", 258, 4, bandFilters },
-        { "module7-2400x1400", 878, 7, bandFilters },
-        { "module7-states-1100x620", 174, 9, bandFilters },
-        { "module7-silence-1100x620", 536, 12, bandFilters },
-        { "module8-600x400", 134, 5, bandFilters },
-        { "module8-1100x620", 380, 5, bandFilters },
-        { "module8-2400x1400", 456, 4, bandFilters },
-        { "module8-states-1100x620", 610, 23, bandFilters },
-        { "module8-silence-1100x620", 178, 3, bandFilters },
-        { "module2-", 3000, 72,
-          "oscilloscope traces stroked with mitred instead of curved joints (at less than a pixel per "
-          "segment the outline differs only in the anti-aliased fringe of the traces)" },
-    };
-
-    const AllowedDifference* allowedDifferenceFor (const juce::String& name)
-    {
-        for (const auto& allowed : allowedDifferences)
-            if (name.startsWith (allowed.namePrefix))
-                return &allowed;
-        return nullptr;
-    }
-
     // Writes the render as a reference, or compares it with the stored one.
     void checkAgainstReference (const juce::Image& image, const juce::String& name)
     {
@@ -187,19 +121,9 @@ namespace
         ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
         const auto reference = juce::ImageFileFormat::loadFrom (file);
         const auto d = compare (image, reference.convertedToFormat (juce::Image::ARGB));
-        bool matches = d.pixels == 0;
-        if (const auto* allowed = allowedDifferenceFor (name))
-        {
-            matches = d.pixels >= 0 && d.pixels <= allowed->maxPixels && d.largest <= allowed->maxLevel;
-            EXPECT_TRUE (matches) << name << ": " << d.pixels << " pixels differ by up to " << d.largest
-                                  << "; allowed " << allowed->maxPixels << " by up to " << allowed->maxLevel
-                                  << " (" << allowed->reason << ")";
-        }
-        else
-        {
-            EXPECT_EQ (d.pixels, 0) << name << ": " << (d.pixels < 0 ? "size differs" : "pixels differ")
-                                    << " (by up to " << d.largest << ")";
-        }
+        const bool matches = d.pixels == 0;
+        EXPECT_TRUE (matches) << name << ": " << (d.pixels < 0 ? "size differs" : "pixels differ")
+                              << " (by up to " << d.largest << ")";
 
         if (! matches)
         {
