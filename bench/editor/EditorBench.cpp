@@ -15,7 +15,9 @@
 #include "editor/VornEditor.h"
 #include "processor/ModuleType.h"
 #include "processor/VornAudioProcessor.h"
+#include "support/MusicFeeder.h"
 #include "support/MusicLikeSignal.h"
+#include "support/ThreadClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +25,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -34,18 +35,6 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 480;
-
-    double threadCpuSeconds()
-    {
-        timespec ts {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-        return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
-    }
-
-    double wallSeconds()
-    {
-        return juce::Time::getMillisecondCounterHiRes() * 0.001;
-    }
 
     // Counts how often a component is painted; installed as the component's cached image,
     // it paints the component exactly as JUCE would without it.
@@ -90,54 +79,6 @@ namespace
         int phase = 0;
     };
 
-    // processBlock at real-time pace, one 10 ms block after another, on its own thread.
-    class AudioFeeder
-    {
-    public:
-        AudioFeeder (VornAudioProcessor& p, bool silent) : processor (p), silence (silent)
-        {
-            thread = std::thread ([this] { run(); });
-        }
-
-        ~AudioFeeder()
-        {
-            running = false;
-            thread.join();
-        }
-
-    private:
-        void run()
-        {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            MusicLikeSignal signal { sampleRate };
-            long long position = 0;
-            auto next = std::chrono::steady_clock::now();
-            const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / sampleRate));
-
-            while (running)
-            {
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    float l = 0.0f, r = 0.0f;
-                    if (! silence)
-                        signal.sampleAt (position + i, l, r);
-                    buffer.setSample (0, i, l);
-                    buffer.setSample (1, i, r);
-                }
-                processor.processBlock (buffer, midi);
-                position += blockSize;
-                next += period;
-                std::this_thread::sleep_until (next);
-            }
-        }
-
-        VornAudioProcessor& processor;
-        const bool silence;
-        std::atomic<bool> running { true };
-        std::thread thread;
-    };
-
     struct Options
     {
         double seconds = 5.0;
@@ -166,11 +107,11 @@ namespace
         mm->runDispatchLoopUntil ((int) (options.warmup * 1000.0));
 
         const int framesBefore = content.frames;
-        const double cpuBefore = threadCpuSeconds();
-        const double wallBefore = wallSeconds();
+        const double cpuBefore = ThreadClock::cpuSeconds();
+        const double wallBefore = ThreadClock::wallSeconds();
         mm->runDispatchLoopUntil ((int) (options.seconds * 1000.0));
-        const double wall = wallSeconds() - wallBefore;
-        const double cpu = threadCpuSeconds() - cpuBefore;
+        const double wall = ThreadClock::wallSeconds() - wallBefore;
+        const double cpu = ThreadClock::cpuSeconds() - cpuBefore;
 
         return { 100.0 * cpu / wall, (double) (content.frames - framesBefore) / wall };
     }
@@ -206,7 +147,7 @@ namespace
         std::vector<int> paintsBefore;
         double seconds = 0.0;
         {
-            AudioFeeder feeder (processor, silent);
+            MusicFeeder feeder ({ &processor }, silent);
             content.addToDesktop (0);
             content.setVisible (true);
             auto* mm = juce::MessageManager::getInstance();
@@ -215,11 +156,11 @@ namespace
             for (auto& c : counters)
                 paintsBefore.push_back (c->paints);
             const int framesBefore = content.frames;
-            const double cpuBefore = threadCpuSeconds();
-            const double wallBefore = wallSeconds();
+            const double cpuBefore = ThreadClock::cpuSeconds();
+            const double wallBefore = ThreadClock::wallSeconds();
             mm->runDispatchLoopUntil ((int) (options.seconds * 1000.0));
-            seconds = wallSeconds() - wallBefore;
-            figures = { 100.0 * (threadCpuSeconds() - cpuBefore) / seconds, (double) (content.frames - framesBefore) / seconds };
+            seconds = ThreadClock::wallSeconds() - wallBefore;
+            figures = { 100.0 * (ThreadClock::cpuSeconds() - cpuBefore) / seconds, (double) (content.frames - framesBefore) / seconds };
         }
 
         std::printf ("  editor, %s: %5.1f %% of a core, %5.1f paints/s\n", silent ? "silence" : "audio  ",
@@ -262,10 +203,10 @@ namespace
             paint (g);
         };
         paintOnce(); // the first paint builds whatever is cached
-        const double start = threadCpuSeconds();
+        const double start = ThreadClock::cpuSeconds();
         for (int i = 0; i < frames; ++i)
             paintOnce();
-        return 1000.0 * (threadCpuSeconds() - start) / frames;
+        return 1000.0 * (ThreadClock::cpuSeconds() - start) / frames;
     }
 
     // Feeds one second of audio and runs every display's tick, so that the pictures are full.

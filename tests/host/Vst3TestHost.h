@@ -8,6 +8,9 @@
 class Vst3TestHost
 {
 public:
+    // The bundle (on Windows the module binary) to load: the one the build made, unless told.
+    explicit Vst3TestHost (juce::File module = moduleFile()) : modulePath (module.getFullPathName()) {}
+
     // The bundle folder, from the module binary the build made.
     static juce::File bundle()
     {
@@ -29,7 +32,7 @@ public:
     juce::OwnedArray<juce::PluginDescription> describe()
     {
         juce::OwnedArray<juce::PluginDescription> descriptions;
-        format.findAllTypesForFile (descriptions, moduleFile().getFullPathName());
+        format.findAllTypesForFile (descriptions, modulePath);
         return descriptions;
     }
 
@@ -51,5 +54,6 @@ public:
     }
 
 private:
+    juce::String modulePath;
     juce::VST3PluginFormat format;
 };
