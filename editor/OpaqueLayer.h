@@ -44,7 +44,6 @@ public:
     void clear() { image = {}; }
 
     const juce::Image& getImage() const noexcept { return image; }
-    float getScale() const noexcept { return scale; }
 
 private:
     juce::Image image;
