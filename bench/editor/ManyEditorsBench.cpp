@@ -14,13 +14,12 @@
 // --module loads another build of the module (say, one kept from before a change), so that two
 // builds can be measured one after the other under the same conditions.
 
-#include "host/ManyEditorsHost.h"
-#include "host/ScopedOneCpu.h"
+#include "common/WindowManagerAtoms.h"
+#include "support/host/ManyEditorsHost.h"
+#include "support/host/ScopedOneCpu.h"
 
 #include <cstdio>
 #include <memory>
-
-void internWindowManagerAtoms();
 
 namespace
 {

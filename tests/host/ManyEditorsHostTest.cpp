@@ -1,5 +1,5 @@
-#include "ManyEditorsHost.h"
-#include "ScopedOneCpu.h"
+#include "support/host/ManyEditorsHost.h"
+#include "support/host/ScopedOneCpu.h"
 
 #include <gtest/gtest.h>
 
