@@ -9,7 +9,8 @@
 // holding a mouse button (not the right one, which belongs to the editor's slot menu)
 // auditions the band nearest to the press until its release or until the mouse leaves.
 // The owner forwards its mouse overrides here; the owner is repainted whenever the hovered
-// or auditioned band changes.
+// or auditioned band changes. The spectrum, which keeps the hover over its plot itself,
+// forwards only the presses in its plot, the releases and the exits.
 class BandMouseAudition
 {
 public:

@@ -116,7 +116,8 @@ namespace
 SpectrumDisplayVorn::SpectrumDisplayVorn (VornAudioProcessor& processor)
     : labelFont (uiTypeface (8.0f)),
       audioProcessor (&processor),
-      shownSettings (currentSettings())
+      shownSettings (currentSettings()),
+      mouseAudition (*this, processor.auditionBand, [this] (float x) { return bandAtX (x); })
 {
     setOpaque (true); // paint covers the whole area
     clearLevels();
@@ -126,15 +127,10 @@ SpectrumDisplayVorn::SpectrumDisplayVorn (VornAudioProcessor& processor)
 }
 
 // An audition still held when the display goes (the editor closed with the button down) ends
-// as a release would, without the band-analysis reset of leaving the display. Only the band
-// this display set: another display may have taken the audition since.
+// with mouseAudition as a release would, without the band-analysis reset of leaving the display.
 SpectrumDisplayVorn::~SpectrumDisplayVorn()
 {
     stopTimer();
-
-    int heldBand = auditionBand;
-    if (heldBand != -1)
-        audioProcessor->auditionBand.compare_exchange_strong (heldBand, -1);
 }
 
 //==============================================================================
@@ -303,12 +299,6 @@ int SpectrumDisplayVorn::shownHoverBand() const noexcept
     return hoverBand < numBands ? hoverBand : -1;
 }
 
-void SpectrumDisplayVorn::setAudition (int band)
-{
-    auditionBand = band;
-    audioProcessor->auditionBand.store (band);
-}
-
 void SpectrumDisplayVorn::mouseMove (const juce::MouseEvent& e)
 {
     const float oldX = hoverX;
@@ -337,7 +327,7 @@ void SpectrumDisplayVorn::repaintCursorArea (float oldX, float newX)
     repaint (left, 0, right - left, getHeight());
 }
 
-void SpectrumDisplayVorn::mouseExit (const juce::MouseEvent&)
+void SpectrumDisplayVorn::mouseExit (const juce::MouseEvent& e)
 {
     if (hoverBand != -1)
     {
@@ -345,30 +335,22 @@ void SpectrumDisplayVorn::mouseExit (const juce::MouseEvent&)
         repaint();
     }
 
-    if (auditionBand != -1)
-    {
-        setAudition (-1);
+    // Leaving during an audition also resets the processor's band analysis.
+    const bool wasAuditioning = getAuditionBand() != -1;
+    mouseAudition.mouseExit (e);
+    if (wasAuditioning)
         audioProcessor->setNumBands (audioProcessor->getNumBands());
-        repaint();
-    }
 }
 
 void SpectrumDisplayVorn::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() || ! isInPlot (e.getPosition()))
-        return;
-
-    setAudition (bandAtX ((float) e.x));
-    repaint();
+    if (isInPlot (e.getPosition()))
+        mouseAudition.mouseDown (e);
 }
 
 void SpectrumDisplayVorn::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() || auditionBand == -1)
-        return;
-
-    setAudition (-1);
-    repaint();
+    mouseAudition.mouseUp (e);
 }
 
 //==============================================================================
@@ -708,7 +690,7 @@ void SpectrumDisplayVorn::paintBand (juce::Graphics& g, int i, float yBottom)
         g.setColour (levelColour (lv));
         g.fillRect (juce::Rectangle<float> (bx, y, bw, 1.5f));
 
-        if (i != auditionBand)
+        if (i != getAuditionBand())
         {
             for (int off = -5; off >= -trunc (rangeDb); off -= 5)
             {
@@ -798,6 +780,7 @@ void SpectrumDisplayVorn::paintOverLeds (juce::Graphics& g) const
 
 void SpectrumDisplayVorn::paintAudition (juce::Graphics& g) const
 {
+    const int auditionBand = getAuditionBand();
     if (auditionBand < 0 || auditionBand >= numBands)
         return;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandMouseAudition.h"
 #include "processor/BandLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -62,6 +63,9 @@ public:
     // centre is nearest (the lower one on a tie); 0 with no bands.
     int bandAtX (float x) const;
 
+    // The band a held press auditions, -1 none.
+    int getAuditionBand() const noexcept { return mouseAudition.getAuditionBand(); }
+
     float frequencyToX (float hz) const;
     float decibelsToY (float dB) const;
     void renderBackground();
@@ -121,7 +125,6 @@ public:
     float peakFallCoef = 0.0f;
 
     int hoverBand = -1;
-    int auditionBand = -1;
     float hoverX = 0.0f;
     int tooltipBand = -1;
     juce::String tooltipText;
@@ -154,9 +157,10 @@ private:
 
     VornAudioProcessor* audioProcessor;
     ShownSettings shownSettings;
+    // Starts and ends the audition of a held press; the hover over the plot is kept above.
+    BandMouseAudition mouseAudition;
 
     void clearLevels();
-    void setAudition (int band);
     bool isInPlot (juce::Point<int> p) const;
     int shownHoverBand() const noexcept;
     void repaintCursorArea (float oldX, float newX);

@@ -1,12 +1,10 @@
 #pragma once
 
-// One IIR section in direct form I, a0 = 1. `env` is the band power envelope of the
-// analysis banks; it stays 0 elsewhere.
+// One IIR section in direct form I, a0 = 1.
 struct Biquad
 {
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    float env = 0.0f;
 
     float processSample (float x) noexcept
     {
@@ -18,5 +16,5 @@ struct Biquad
         return y;
     }
 
-    void clearState() noexcept { x1 = x2 = y1 = y2 = env = 0.0f; }
+    void clearState() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
 };

@@ -12,6 +12,7 @@
 //       physical size, as the VST3 wrapper does it; the reference window and the offscreen
 //       frames at the physical size too)
 
+#include "common/WindowManagerAtoms.h"
 #include "editor/VornEditor.h"
 #include "processor/ModuleType.h"
 #include "processor/VornAudioProcessor.h"
@@ -28,8 +29,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-void internWindowManagerAtoms();
 
 namespace
 {

@@ -14,13 +14,13 @@
 // --module loads another build of the module (say, one kept from before a change), so that two
 // builds can be measured one after the other under the same conditions.
 
-#include "host/ManyEditorsHost.h"
-#include "host/ScopedOneCpu.h"
+#include "common/WindowManagerAtoms.h"
+#include "support/host/ManyEditorsHost.h"
+#include "support/host/ScopedOneCpu.h"
 
 #include <cstdio>
 #include <memory>
-
-void internWindowManagerAtoms();
+#include <string>
 
 namespace
 {
@@ -48,11 +48,23 @@ namespace
         return o;
     }
 
+    // True, after saying so, when a case meant for one CPU does not run on one CPU alone.
+    bool failsToRunOnOneCpu (const ScopedOneCpu* pinned, int numEditors)
+    {
+        const auto why = pinned != nullptr ? pinned->whyNotPinned() : std::string();
+        if (why.empty())
+            return false;
+        std::printf ("%2d editors, one CPU : not measured, the process is not confined to one CPU:\n%s", numEditors, why.c_str());
+        return true;
+    }
+
     void runCase (int numEditors, bool oneCpu, const Options& options)
     {
         std::unique_ptr<ScopedOneCpu> pinned;
         if (oneCpu)
             pinned = std::make_unique<ScopedOneCpu>();
+        if (failsToRunOnOneCpu (pinned.get(), numEditors))
+            return;
 
         ManyEditorsHost host (numEditors, options.module);
         if (! host.isOpen())
@@ -63,6 +75,8 @@ namespace
         if (options.warmup > 0.0)
             host.run (options.warmup);
         const auto f = host.run (options.seconds);
+        if (failsToRunOnOneCpu (pinned.get(), numEditors)) // the threads the host started too
+            return;
 
         std::printf ("%2d editors, %s: worst wait %6.0f ms (%d of %d messages never ran), ", numEditors,
                      oneCpu ? "one CPU " : "all CPUs", f.worstWaitMilliseconds, f.messagesNeverRun, f.messagesPosted);

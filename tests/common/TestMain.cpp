@@ -1,7 +1,7 @@
+#include "WindowManagerAtoms.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
-
-void internWindowManagerAtoms();
 
 // Every test binary runs with JUCE's message manager alive, so components, timers and
 // images behave as they do inside a host.

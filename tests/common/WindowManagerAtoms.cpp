@@ -1,8 +1,5 @@
-// A bare X server (xvfb-run) has no window manager, so the atoms a window manager would create
-// do not exist yet, and JUCE, which only looks them up, would hand X an atom of 0 when it opens
-// a window. Interning them first, on a connection kept open for the whole run, makes the
-// virtual display behave like a desktop.
-// Elsewhere there is nothing to do.
+#include "WindowManagerAtoms.h"
+
 #if defined (__linux__)
 #include <X11/Xlib.h>
 

@@ -1,5 +1,6 @@
 #include "ScreenGrab.h"
-#include "Vst3TestHost.h"
+
+#include "support/host/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
 

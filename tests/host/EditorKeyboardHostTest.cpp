@@ -1,10 +1,10 @@
 #include "ScreenGrab.h"
 #include "Vst3ComponentState.h"
-#include "Vst3TestHost.h"
 #include "XTestInput.h"
 
 #include "processor/SavedState.h"
 #include "support/PluginStateRoundTrip.h"
+#include "support/host/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
 

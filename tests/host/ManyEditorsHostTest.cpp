@@ -1,5 +1,5 @@
-#include "ManyEditorsHost.h"
-#include "ScopedOneCpu.h"
+#include "support/host/ManyEditorsHost.h"
+#include "support/host/ScopedOneCpu.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,15 @@ namespace
                      what, f.worstWaitMilliseconds, f.messagesPosted, f.seconds, f.messageThreadCorePercent,
                      f.paintsPerSecondMean, f.paintsPerSecondLeast, f.paintsPerSecondMost);
     }
+
+    // Read back from the kernel for every thread there is now, not taken from the request.
+    ::testing::AssertionResult everyThreadOnOneCpu (const ScopedOneCpu& oneCpu)
+    {
+        const auto why = oneCpu.whyNotPinned();
+        if (why.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the host is not confined to one CPU, so the case does not test what it says:\n" << why;
+    }
 }
 
 // A session restored with 32 editors open, all of them drawing music, on a host confined to one
@@ -22,13 +31,14 @@ namespace
 TEST (ManyEditorsInHost, HostMessagesKeepRunningWhenTheEditorsCannotKeepUp)
 {
     ScopedOneCpu oneCpu;
-    ASSERT_GE (oneCpu.cpu(), 0);
+    ASSERT_TRUE (everyThreadOnOneCpu (oneCpu));
 
     ManyEditorsHost host (32);
     ASSERT_TRUE (host.isOpen());
 
     const auto figures = host.run (8.0);
     print ("32 editors on one CPU", figures);
+    EXPECT_TRUE (everyThreadOnOneCpu (oneCpu)) << "with the threads the host started";
     EXPECT_EQ (figures.messagesNeverRun, 0) << "of " << figures.messagesPosted;
     EXPECT_LE (figures.worstWaitMilliseconds, 1000.0);
     EXPECT_LT (figures.seconds, 9.0); // the loop returned when it was asked to

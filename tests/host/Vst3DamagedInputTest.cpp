@@ -1,7 +1,8 @@
 #include "RawVst3Component.h"
 #include "Vst3ComponentState.h"
-#include "Vst3TestHost.h"
+
 #include "support/PluginStateRoundTrip.h"
+#include "support/host/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Vst3TestHost.h"
 #include "support/BusLayouts.h"
 #include "support/PluginStateRoundTrip.h"
+#include "support/host/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
 

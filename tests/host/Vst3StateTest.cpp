@@ -1,9 +1,9 @@
 #include "Vst3ComponentState.h"
-#include "Vst3TestHost.h"
 
 #include "processor/SavedState.h"
 #include "processor/VornAudioProcessor.h"
 #include "support/PluginStateRoundTrip.h"
+#include "support/host/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
 

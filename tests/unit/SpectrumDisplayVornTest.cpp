@@ -616,7 +616,7 @@ TEST_F (SpectrumFixture, PressReleaseAndLeaveDriveTheProcessorAudition)
     // Right presses belong to the editor's slot menu.
     display.mouseDown (SyntheticMouse::eventAt (display, x, 100, SyntheticMouse::rightButton()));
     EXPECT_EQ (processor.auditionBand.load(), -1);
-    EXPECT_EQ (display.auditionBand, -1);
+    EXPECT_EQ (display.getAuditionBand(), -1);
 
     // Presses outside the plot: label strip, indicator strip, dB scale.
     for (auto p : { juce::Point<int> (x, 230), juce::Point<int> (x, 10), juce::Point<int> (10, 100) })
@@ -628,12 +628,12 @@ TEST_F (SpectrumFixture, PressReleaseAndLeaveDriveTheProcessorAudition)
     // Press and release.
     publishAll (-20.0f);
     display.mouseDown (SyntheticMouse::eventAt (display, x, 100, SyntheticMouse::leftButton()));
-    EXPECT_EQ (display.auditionBand, 11);
+    EXPECT_EQ (display.getAuditionBand(), 11);
     EXPECT_EQ (processor.auditionBand.load(), 11);
     display.mouseUp (SyntheticMouse::eventAt (display, x, 100, SyntheticMouse::rightButton()));
     EXPECT_EQ (processor.auditionBand.load(), 11); // a right release does not end it
     display.mouseUp (SyntheticMouse::eventAt (display, x, 100, SyntheticMouse::leftButton()));
-    EXPECT_EQ (display.auditionBand, -1);
+    EXPECT_EQ (display.getAuditionBand(), -1);
     EXPECT_EQ (processor.auditionBand.load(), -1);
 
     float levels[62];
@@ -647,7 +647,7 @@ TEST_F (SpectrumFixture, PressReleaseAndLeaveDriveTheProcessorAudition)
     display.mouseDown (SyntheticMouse::eventAt (display, centreX (3), 100, juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier)));
     EXPECT_EQ (processor.auditionBand.load(), 3);
     display.mouseExit (SyntheticMouse::eventAt (display, 900, 100, {}));
-    EXPECT_EQ (display.auditionBand, -1);
+    EXPECT_EQ (display.getAuditionBand(), -1);
     EXPECT_EQ (processor.auditionBand.load(), -1);
     EXPECT_EQ (processor.getNumBands(), 62);
     processor.getBandLevels (levels, 62);

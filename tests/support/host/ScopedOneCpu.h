@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <sys/types.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,9 @@
 // inherit that from the thread that starts them), so that the message thread, the audio thread
 // and every helper thread compete for that one CPU, whatever the machine. Each thread gets its
 // former CPU set back at the end; threads started meanwhile get the process's former set.
+//
+// Pinning can fail (a sandbox that forbids it, a CPU set the process may not use): a case that
+// relies on one CPU asks whyNotPinned(), which reads back what the kernel has in force.
 class ScopedOneCpu
 {
 public:
@@ -19,13 +23,18 @@ public:
     ScopedOneCpu (const ScopedOneCpu&) = delete;
     ScopedOneCpu& operator= (const ScopedOneCpu&) = delete;
 
-    // The CPU every thread runs on, or -1 when the threads could not be pinned.
-    int cpu() const noexcept { return pinnedCpu; }
+    // The CPU chosen for every thread, or -1 when none could be chosen.
+    int cpu() const noexcept { return chosenCpu; }
+
+    // Empty when every thread of this process now runs on the chosen CPU alone, as
+    // sched_getaffinity reports it; otherwise which threads do not, and why.
+    std::string whyNotPinned() const;
 
 private:
     static std::vector<pid_t> threadsOfThisProcess();
 
     cpu_set_t processCpus {};
     std::vector<std::pair<pid_t, cpu_set_t>> formerCpus;
-    int pinnedCpu = -1;
+    int chosenCpu = -1;
+    std::string pinningErrors; // what the calls that should have pinned reported
 };
