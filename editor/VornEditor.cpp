@@ -1,5 +1,6 @@
 #include "VornEditor.h"
 
+#include "HostKeyboardFocus.h"
 #include "OpaqueLayer.h"
 #include "Palette.h"
 #include "processor/DspMath.h"

@@ -2,7 +2,6 @@
 
 #include "AboutOverlay.h"
 #include "ControlsBarVorn.h"
-#include "HostKeyboardFocus.h"
 #include "OpaqueLayer.h"
 #include "TopBar.h"
 #include "VornLookAndFeel.h"
@@ -79,7 +78,6 @@ private:
     int shownSlots[numSlots] {}; // the processor's slots as of the last layout
     juce::Rectangle<int> topBarBounds, controlsBounds, controlsToggleBounds;
     OpaqueLayer panel; // the panel as last rendered; cleared by every layout
-    HostKeyboardFocus hostKeyboardFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornEditor)
 };

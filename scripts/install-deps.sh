@@ -7,7 +7,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev libebur128-dev
     libclang-rt-19-dev
-    xvfb xauth libx11-dev libxtst-dev libxdamage-dev
+    xvfb xauth libx11-dev libxtst-dev libxdamage-dev libxres-dev openbox
     fonts-dejavu-core fonts-dejavu-extra
 )
 

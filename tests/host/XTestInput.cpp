@@ -29,6 +29,16 @@ XTestInput::~XTestInput()
         XCloseDisplay (asDisplay (display));
 }
 
+bool XTestInput::moveTo (int screenX, int screenY)
+{
+    if (display == nullptr)
+        return false;
+
+    XTestFakeMotionEvent (asDisplay (display), -1, screenX, screenY, CurrentTime);
+    XFlush (asDisplay (display));
+    return true;
+}
+
 bool XTestInput::clickAt (int screenX, int screenY)
 {
     if (display == nullptr)

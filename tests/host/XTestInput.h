@@ -11,6 +11,8 @@ public:
 
     bool isAvailable() const noexcept { return display != nullptr; }
 
+    // Moves the pointer straight to the screen point.
+    bool moveTo (int screenX, int screenY);
     // Moves the pointer to the screen point, then presses and releases the left button there.
     bool clickAt (int screenX, int screenY);
     // Presses and releases the key of an X keysym (XK_Return, XK_space, ...).
