@@ -46,12 +46,12 @@ namespace
     }
 
     // Window length in blocks: seconds / block duration, rounded in single precision.
-    int windowBlocks (float seconds, float fs, int maxBlocks) noexcept
+    int windowBlocks (float seconds, float fs) noexcept
     {
         const float blocks = seconds / ((float) LoudnessMeter::loudnessBlockSize / fs);
         if (! (blocks >= 1.0f))
             return 1;
-        return blocks >= (float) maxBlocks ? maxBlocks : (int) std::lround (blocks);
+        return (int) std::lround (blocks);
     }
 
     // Hop in samples, rounded in double precision, at least one sample.
@@ -70,7 +70,9 @@ namespace
 }
 
 //==============================================================================
-void LoudnessMeter::prepare (double sampleRate) noexcept
+LoudnessMeter::LoudnessMeter() { prepare (44100.0); }
+
+void LoudnessMeter::prepare (double sampleRate)
 {
     const float fs = (float) sampleRate;
 
@@ -79,8 +81,8 @@ void LoudnessMeter::prepare (double sampleRate) noexcept
     kShelfR = kShelfL;
     kHighPassR = kHighPassL;
 
-    momentaryWindow.length = windowBlocks (0.4f, fs, maxMomentaryBlocks);
-    shortTermWindow.length = windowBlocks (3.0f, fs, maxShortTermBlocks);
+    momentaryWindow.resize (windowBlocks (0.4f, fs));
+    shortTermWindow.resize (windowBlocks (3.0f, fs));
     momentaryHop = hopSamples (0.1, sampleRate);
     shortTermHop = hopSamples (1.0, sampleRate);
 
