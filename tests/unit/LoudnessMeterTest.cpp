@@ -343,6 +343,12 @@ TEST (LoudnessMeter, WindowLengthsAndHopsFollowTheRate)
         EXPECT_EQ (meter.getMomentaryHop(), c.momentaryHop);
         EXPECT_EQ (meter.getShortTermHop(), c.shortTermHop);
     }
+
+    // A meter that was never prepared measures as at 44.1 kHz.
+    const LoudnessMeter unprepared;
+    EXPECT_EQ (unprepared.getMomentaryLength(), 138);
+    EXPECT_EQ (unprepared.getShortTermLength(), 1034);
+    EXPECT_EQ (unprepared.getMomentaryHop(), 4410);
 }
 
 TEST (LoudnessMeter, MomentaryRisesWhileTheWindowFillsAndIntegratedFollowsOnce)
