@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "DoubleBiquad.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +27,8 @@ public:
     // Prepared for 44.1 kHz, so that samples arriving before prepare() meet valid windows.
     LoudnessMeter();
 
-    // Designs the K-weighting for the rate, sizes the windows to 400 ms and 3 s of blocks
+    // Designs the K-weighting for the rate (in double precision above 384 kHz, where single
+    // precision bends its low end), sizes the windows to 400 ms and 3 s of blocks
     // (this allocates: at 768 kHz 2400 and 18000 blocks, 80 kB of block powers), sets the
     // hop lengths, restarts the 128-sample block, then reset().
     void prepare (double sampleRate);
@@ -38,8 +40,17 @@ public:
     // Returns true when this sample closed a 128-sample block (new readings available).
     bool processSample (float l, float r) noexcept
     {
-        const float yL = kHighPassL.processSample (kShelfL.processSample (l));
-        const float yR = kHighPassR.processSample (kShelfR.processSample (r));
+        float yL, yR;
+        if (kWeightingInDouble)
+        {
+            yL = (float) kHighPassDoubleL.processSample (kShelfDoubleL.processSample ((double) l));
+            yR = (float) kHighPassDoubleR.processSample (kShelfDoubleR.processSample ((double) r));
+        }
+        else
+        {
+            yL = kHighPassL.processSample (kShelfL.processSample (l));
+            yR = kHighPassR.processSample (kShelfR.processSample (r));
+        }
         kSumL += yL * yL;
         kSumR += yR * yR;
 
@@ -123,7 +134,11 @@ private:
     void computeLoudnessRange() noexcept;
     static float meanToLoudness (double meanPower) noexcept;
 
+    // The K-weighting in single and in double precision, of one design; prepare() picks
+    // which of the two runs, by the rate.
     Biquad kShelfL, kShelfR, kHighPassL, kHighPassR;
+    DoubleBiquad kShelfDoubleL, kShelfDoubleR, kHighPassDoubleL, kHighPassDoubleR;
+    bool kWeightingInDouble = false;
     float kSumL = 0.0f, kSumR = 0.0f;
     int loudnessBlockCounter = 0;
 

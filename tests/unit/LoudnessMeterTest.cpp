@@ -114,10 +114,6 @@ TEST (LoudnessMeter, MomentaryAndShortTermMatchReferenceForSines)
             {
                 if (tone.frequency > 0.45 * rate)
                     continue;
-                // At 768 kHz the K-weighting's single-precision coefficients bend its low
-                // end: a 50 Hz tone reads 0.4 dB and a 100 Hz tone 0.3 dB below the reference.
-                if (rate > 384000 && tone.frequency < 400.0)
-                    continue;
                 SCOPED_TRACE (std::to_string (rate) + " Hz rate, " + std::to_string (tone.frequency) + " Hz, amplitude "
                               + std::to_string (tone.amplitude) + (both ? ", both channels" : ", left only"));
                 Bench bench (rate);
