@@ -12,9 +12,11 @@ namespace
     constexpr float relativeGateIntegrated = 10.0f;
     constexpr float relativeGateRange = 20.0f;
 
-    // Up to this rate the K-weighting runs in single precision. Above it the poles sit so
-    // close to z = 1 that float coefficients bend the low end by tenths of a dB and more (a
-    // 25 Hz tone reads 1.6 dB low at 705.6 kHz), so there it runs in double precision.
+    // Up to this rate the K-weighting runs in single precision, within 0.2 dB of the
+    // reference down to 25 Hz, and the readings there stay what they have always been. Above
+    // it the poles sit so close to z = 1 that float coefficients bend the low end by tenths
+    // of a dB and more (a 25 Hz tone reads 1.6 dB low at 705.6 kHz), so there the same
+    // design runs in double precision.
     constexpr double highestSinglePrecisionRate = 384000.0;
 
     // Stage 1 of the K-weighting: the high shelf modelling the head.
