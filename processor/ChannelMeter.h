@@ -6,6 +6,7 @@ struct ChannelMeter
     static constexpr int holdSamples = 24000;
 
     float peakMax = 0.0f;    // largest |x| since the last successful publication
+    float peakUnread = 0.0f; // largest |x| not yet handed to the reader's peak take
     float meanSquare = 0.0f; // one-pole mean of x^2
     float peakHold = 0.0f;
     int peakHoldCount = 0;   // samples left before the held peak starts to fall
@@ -18,6 +19,8 @@ struct ChannelMeter
         const float a = x < 0.0f ? -x : x;
         if (a > peakMax)
             peakMax = a;
+        if (a > peakUnread)
+            peakUnread = a;
 
         meanSquare += (x * x - meanSquare) * rmsCoef;
 

@@ -12,8 +12,15 @@ namespace
     constexpr float relativeGateIntegrated = 10.0f;
     constexpr float relativeGateRange = 20.0f;
 
+    // Up to this rate the K-weighting runs in single precision, within 0.2 dB of the
+    // reference down to 25 Hz, and the readings there stay what they have always been. Above
+    // it the poles sit so close to z = 1 that float coefficients bend the low end by tenths
+    // of a dB and more (a 25 Hz tone reads 1.6 dB low at 705.6 kHz), so there the same
+    // design runs in double precision.
+    constexpr double highestSinglePrecisionRate = 384000.0;
+
     // Stage 1 of the K-weighting: the high shelf modelling the head.
-    void designShelf (Biquad& b, double fs) noexcept
+    DoubleBiquad designShelf (double fs) noexcept
     {
         const double gainDb = 3.999843853973347;
         const double q = 0.7071752369554196;
@@ -22,36 +29,50 @@ namespace
         const double vb = std::pow (vh, 0.4996667741545416);
         const double a0 = 1.0 + k / q + k * k;
 
-        b.b0 = (float) ((vh + vb * k / q + k * k) / a0);
-        b.b1 = (float) (2.0 * (k * k - vh) / a0);
-        b.b2 = (float) ((vh - vb * k / q + k * k) / a0);
-        b.a1 = (float) (2.0 * (k * k - 1.0) / a0);
-        b.a2 = (float) ((1.0 - k / q + k * k) / a0);
-        b.clearState();
+        DoubleBiquad b;
+        b.b0 = (vh + vb * k / q + k * k) / a0;
+        b.b1 = 2.0 * (k * k - vh) / a0;
+        b.b2 = (vh - vb * k / q + k * k) / a0;
+        b.a1 = 2.0 * (k * k - 1.0) / a0;
+        b.a2 = (1.0 - k / q + k * k) / a0;
+        return b;
     }
 
     // Stage 2 of the K-weighting: the low-frequency high-pass.
-    void designHighPass (Biquad& b, double fs) noexcept
+    DoubleBiquad designHighPass (double fs) noexcept
     {
         const double q = 0.5003270373238773;
         const double k = std::tan (119.8061151453059 / fs);
         const double a0 = 1.0 + k / q + k * k;
 
-        b.b0 = 1.0f;
-        b.b1 = -2.0f;
-        b.b2 = 1.0f;
-        b.a1 = (float) (2.0 * (k * k - 1.0) / a0);
-        b.a2 = (float) ((1.0 - k / q + k * k) / a0);
-        b.clearState();
+        DoubleBiquad b;
+        b.b0 = 1.0;
+        b.b1 = -2.0;
+        b.b2 = 1.0;
+        b.a1 = 2.0 * (k * k - 1.0) / a0;
+        b.a2 = (1.0 - k / q + k * k) / a0;
+        return b;
+    }
+
+    // The same section with its coefficients rounded to single precision, state cleared.
+    Biquad singlePrecision (const DoubleBiquad& section) noexcept
+    {
+        Biquad b;
+        b.b0 = (float) section.b0;
+        b.b1 = (float) section.b1;
+        b.b2 = (float) section.b2;
+        b.a1 = (float) section.a1;
+        b.a2 = (float) section.a2;
+        return b;
     }
 
     // Window length in blocks: seconds / block duration, rounded in single precision.
-    int windowBlocks (float seconds, float fs, int maxBlocks) noexcept
+    int windowBlocks (float seconds, float fs) noexcept
     {
         const float blocks = seconds / ((float) LoudnessMeter::loudnessBlockSize / fs);
         if (! (blocks >= 1.0f))
             return 1;
-        return blocks >= (float) maxBlocks ? maxBlocks : (int) std::lround (blocks);
+        return (int) std::lround (blocks);
     }
 
     // Hop in samples, rounded in double precision, at least one sample.
@@ -70,17 +91,22 @@ namespace
 }
 
 //==============================================================================
-void LoudnessMeter::prepare (double sampleRate) noexcept
+LoudnessMeter::LoudnessMeter() { prepare (44100.0); }
+
+void LoudnessMeter::prepare (double sampleRate)
 {
     const float fs = (float) sampleRate;
 
-    designShelf (kShelfL, (double) fs);
-    designHighPass (kHighPassL, (double) fs);
-    kShelfR = kShelfL;
-    kHighPassR = kHighPassL;
+    const DoubleBiquad shelf = designShelf ((double) fs);
+    const DoubleBiquad highPass = designHighPass ((double) fs);
+    kShelfL = kShelfR = singlePrecision (shelf);
+    kHighPassL = kHighPassR = singlePrecision (highPass);
+    kShelfDoubleL = kShelfDoubleR = shelf;
+    kHighPassDoubleL = kHighPassDoubleR = highPass;
+    kWeightingInDouble = sampleRate > highestSinglePrecisionRate;
 
-    momentaryWindow.length = windowBlocks (0.4f, fs, maxMomentaryBlocks);
-    shortTermWindow.length = windowBlocks (3.0f, fs, maxShortTermBlocks);
+    momentaryWindow.resize (windowBlocks (0.4f, fs));
+    shortTermWindow.resize (windowBlocks (3.0f, fs));
     momentaryHop = hopSamples (0.1, sampleRate);
     shortTermHop = hopSamples (1.0, sampleRate);
 
@@ -105,6 +131,10 @@ void LoudnessMeter::reset() noexcept
     kShelfR.clearState();
     kHighPassL.clearState();
     kHighPassR.clearState();
+    kShelfDoubleL.clearState();
+    kShelfDoubleR.clearState();
+    kHighPassDoubleL.clearState();
+    kHighPassDoubleR.clearState();
     kSumL = kSumR = 0.0f;
 }
 

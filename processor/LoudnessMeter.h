@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Biquad.h"
+#include "DoubleBiquad.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 // Loudness after ITU-R BS.1770: K-weighting, momentary (400 ms) and short-term (3 s)
 // loudness on 128-sample blocks, gated integrated loudness and loudness range.
@@ -16,19 +19,19 @@ class LoudnessMeter
 public:
     static constexpr int loudnessBlockSize = 128;
 
-    // The windows hold 400 ms and 3 s at every rate up to the highest a host offers; above
-    // it they stop growing. At 384 kHz that is 1200 and 9000 blocks, 40 kB of block powers.
-    static constexpr int highestSampleRate = 384000;
-    static constexpr int maxMomentaryBlocks = highestSampleRate * 4 / (10 * loudnessBlockSize);
-    static constexpr int maxShortTermBlocks = highestSampleRate * 3 / loudnessBlockSize;
     static constexpr int histogramBins = 750;
 
     // Counts of loudness values per 0.1 LU bin from -70 to +5 LUFS.
     using Histogram = std::array<float, histogramBins>;
 
-    // Designs the K-weighting for the rate, sets window and hop lengths, restarts the
-    // 128-sample block, then reset().
-    void prepare (double sampleRate) noexcept;
+    // Prepared for 44.1 kHz, so that samples arriving before prepare() meet valid windows.
+    LoudnessMeter();
+
+    // Designs the K-weighting for the rate (in double precision above 384 kHz, where single
+    // precision bends its low end), sizes the windows to 400 ms and 3 s of blocks
+    // (this allocates: at 768 kHz 2400 and 18000 blocks, 80 kB of block powers), sets the
+    // hop lengths, restarts the 128-sample block, then reset().
+    void prepare (double sampleRate);
 
     // Clears windows, histograms, K-weighting states and results; keeps the design and
     // the position within the current 128-sample block.
@@ -37,8 +40,17 @@ public:
     // Returns true when this sample closed a 128-sample block (new readings available).
     bool processSample (float l, float r) noexcept
     {
-        const float yL = kHighPassL.processSample (kShelfL.processSample (l));
-        const float yR = kHighPassR.processSample (kShelfR.processSample (r));
+        float yL, yR;
+        if (kWeightingInDouble)
+        {
+            yL = (float) kHighPassDoubleL.processSample (kShelfDoubleL.processSample ((double) l));
+            yR = (float) kHighPassDoubleR.processSample (kShelfDoubleR.processSample ((double) r));
+        }
+        else
+        {
+            yL = kHighPassL.processSample (kShelfL.processSample (l));
+            yR = kHighPassR.processSample (kShelfR.processSample (r));
+        }
         kSumL += yL * yL;
         kSumR += yR * yR;
 
@@ -55,8 +67,8 @@ public:
     float getIntegrated() const noexcept { return integratedLufs; }
     float getLoudnessRange() const noexcept { return loudnessRangeLu; }
 
-    int getMomentaryLength() const noexcept { return momentaryWindow.length; }
-    int getShortTermLength() const noexcept { return shortTermWindow.length; }
+    int getMomentaryLength() const noexcept { return momentaryWindow.length(); }
+    int getShortTermLength() const noexcept { return shortTermWindow.length(); }
     int getMomentaryHop() const noexcept { return momentaryHop; }
     int getShortTermHop() const noexcept { return shortTermHop; }
 
@@ -81,32 +93,37 @@ public:
 private:
     // A ring of block powers with their running sum; the mean always divides by the
     // full length, so it rises while the ring fills.
-    template <int capacity>
     struct PowerWindow
     {
-        float ring[static_cast<std::size_t> (capacity)] {};
-        int length = 1;
+        std::vector<float> ring = std::vector<float> (1, 0.0f);
         int pos = 0;
-        int filled = 0; // blocks entered since the last clear, up to length
+        int filled = 0; // blocks entered since the last clear, up to length()
         double sum = 0.0;
+
+        int length() const noexcept { return (int) ring.size(); }
+
+        void resize (int blocks)
+        {
+            ring.assign ((size_t) blocks, 0.0f);
+            clear();
+        }
 
         double push (float power) noexcept
         {
-            sum -= (double) ring[pos];
-            ring[pos] = power;
+            sum -= (double) ring[(size_t) pos];
+            ring[(size_t) pos] = power;
             sum += (double) power;
-            pos = (pos + 1) % length;
-            if (filled < length)
+            pos = (pos + 1) % length();
+            if (filled < length())
                 ++filled;
-            return sum / (double) length;
+            return sum / (double) length();
         }
 
-        bool isFull() const noexcept { return filled >= length; }
+        bool isFull() const noexcept { return filled >= length(); }
 
         void clear() noexcept
         {
-            for (auto& p : ring)
-                p = 0.0f;
+            std::fill (ring.begin(), ring.end(), 0.0f);
             pos = filled = 0;
             sum = 0.0;
         }
@@ -117,12 +134,15 @@ private:
     void computeLoudnessRange() noexcept;
     static float meanToLoudness (double meanPower) noexcept;
 
+    // The K-weighting in single and in double precision, of one design; prepare() picks
+    // which of the two runs, by the rate.
     Biquad kShelfL, kShelfR, kHighPassL, kHighPassR;
+    DoubleBiquad kShelfDoubleL, kShelfDoubleR, kHighPassDoubleL, kHighPassDoubleR;
+    bool kWeightingInDouble = false;
     float kSumL = 0.0f, kSumR = 0.0f;
     int loudnessBlockCounter = 0;
 
-    PowerWindow<maxMomentaryBlocks> momentaryWindow;
-    PowerWindow<maxShortTermBlocks> shortTermWindow;
+    PowerWindow momentaryWindow, shortTermWindow;
     Histogram momentaryHistogram {};
     Histogram shortTermHistogram {};
     int momentaryHop = 1, momentaryHopCount = 0;

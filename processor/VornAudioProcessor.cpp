@@ -238,9 +238,9 @@ void VornAudioProcessor::analyseSamples (const BlockChannels& channels, int begi
 
 void VornAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, const BlockChannels& channels) noexcept
 {
-    // The samples since the last publication reach the reader's next take as well. When
-    // the reader holds the flag they stay in the peak maxima for the next publication.
-    if (meterL.peakMax > 0.0f || meterR.peakMax > 0.0f)
+    // The samples since the last hand-over reach the reader's next take as well, silent
+    // ones too, so that the take reads them rather than the last published peaks. When the
+    // reader holds the flag they wait for the next publication or block end.
     {
         const ExchangeFlagScope flag (meterLock);
         if (flag.isTaken())
@@ -330,12 +330,13 @@ void VornAudioProcessor::publishMeterResults() noexcept
     resultsLoudnessReset = appliedLoudnessReset;
 }
 
-// Called with meterLock held: adds the peaks since the last publication to those the
-// reader has not taken yet.
+// Called with meterLock held: adds the peaks not handed over yet to those the reader has
+// not taken yet. The published peak maxima are left alone: they are another reading.
 void VornAudioProcessor::collectPeaksForReader() noexcept
 {
-    peaksSinceTakeL = hasPeaksSinceTake ? std::max (peaksSinceTakeL, meterL.peakMax) : meterL.peakMax;
-    peaksSinceTakeR = hasPeaksSinceTake ? std::max (peaksSinceTakeR, meterR.peakMax) : meterR.peakMax;
+    peaksSinceTakeL = hasPeaksSinceTake ? std::max (peaksSinceTakeL, meterL.peakUnread) : meterL.peakUnread;
+    peaksSinceTakeR = hasPeaksSinceTake ? std::max (peaksSinceTakeR, meterR.peakUnread) : meterR.peakUnread;
+    meterL.peakUnread = meterR.peakUnread = 0.0f;
     hasPeaksSinceTake = true;
 }
 

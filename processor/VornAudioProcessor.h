@@ -108,9 +108,13 @@ public:
     void getMidSidePoints (MidSidePoint* out, int& count);
     void getPeakHistory (float* out);
     bool getLevelReadings (LevelReadings& out);
-    // The same readings, but with peakL and peakR the highest samples since the last call
-    // that returned true (or, when no audio has run since, the last published peaks), so a
-    // reader that polls less often than the meters publish still sees every sample.
+    // The same readings, but with peakL and peakR the highest samples handed over since the
+    // last call that returned true. The audio thread hands every sample over once, at the
+    // first publication or block end after it that finds the flag free, so a reader that
+    // polls less often than the meters publish sees each sample, in one call only. A call
+    // that finds nothing handed over since the last one (no audio has run since, or every
+    // hand-over since found this reader holding the flag) reads the last published peaks
+    // instead, as getLevelReadings does.
     bool takeLevelReadings (LevelReadings& out);
     bool getLoudnessReadings (LoudnessReadings& out);
     bool getBandLevels (float* out, int n) const;
@@ -175,8 +179,8 @@ private:
     LevelReadings levelResults;
     LoudnessReadings loudnessResults;
     std::uint32_t resultsLoudnessReset = 0; // the RESET presses the published loudness values follow
-    float peaksSinceTakeL = 0.0f, peaksSinceTakeR = 0.0f; // highest |x| since takeLevelReadings last read them
-    bool hasPeaksSinceTake = false;                        // audio has run since then
+    float peaksSinceTakeL = 0.0f, peaksSinceTakeR = 0.0f; // highest |x| handed over since takeLevelReadings last read them
+    bool hasPeaksSinceTake = false;                        // samples have been handed over since then
 
     // Scope rings.
     ExchangeFlag scopeLock;

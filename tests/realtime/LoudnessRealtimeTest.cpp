@@ -57,24 +57,34 @@ TEST (RealtimeSafety, LoudnessHistogramsAndReset)
     EXPECT_GT (readings.momentary, -120.0f);
 }
 
-// At the highest rate a host offers, the 3 s short-term window holds 9000 blocks; filling it,
-// entering the histograms and restarting it all stay free of allocation.
+// At the highest rate a host offers, the 3 s short-term window holds 18000 blocks; filling it,
+// entering the histograms and restarting it all stay free of allocation, and the windows
+// span 400 ms and 3 s there too.
 TEST (RealtimeSafety, LoudnessWindowsAtTheHighestRate)
 {
     __rtsan_init();
-    constexpr double rate = 384000.0;
+    constexpr double rate = 768000.0;
+    constexpr int blockSize = 1024;
     VornAudioProcessor processor;
-    processor.prepareToPlay (rate, 1024);
+    processor.prepareToPlay (rate, blockSize);
 
     // A 1 kHz tone for 3.5 s, RESET pressed early on.
-    playRealtime (processor, 1024, (int) (3.5 * rate) / 1024, 10, [] (long long n, int)
+    playRealtime (processor, blockSize, (int) (3.5 * rate) / blockSize, 10, [] (long long n, int)
     {
-        return 0.25f * std::sin (0.0163625f * (float) (n % 384000));
+        return 0.25f * (float) std::sin (6.283185307179586 * 1000.0 * (double) n / rate);
     });
 
     // A steady tone fills both windows alike.
-    LoudnessReadings readings;
-    ASSERT_TRUE (processor.getLoudnessReadings (readings));
-    EXPECT_GT (readings.momentary, -20.0f);
-    EXPECT_NEAR (readings.shortTerm, readings.momentary, 0.1f);
+    LoudnessReadings steady;
+    ASSERT_TRUE (processor.getLoudnessReadings (steady));
+    EXPECT_GT (steady.momentary, -20.0f);
+    EXPECT_NEAR (steady.shortTerm, steady.momentary, 0.1f);
+
+    // 300 ms of silence (225 blocks) leave 100 ms of the tone in the momentary window and
+    // 2.7 s in the short-term one.
+    playRealtime (processor, blockSize, 225, -1, [] (long long, int) { return 0.0f; });
+    LoudnessReadings fading;
+    ASSERT_TRUE (processor.getLoudnessReadings (fading));
+    EXPECT_NEAR (fading.momentary, steady.momentary + 10.0f * std::log10 (0.1f / 0.4f), 0.1f);
+    EXPECT_NEAR (fading.shortTerm, steady.shortTerm + 10.0f * std::log10 (2.7f / 3.0f), 0.05f);
 }

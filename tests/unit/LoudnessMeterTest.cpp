@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iomanip>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,8 +99,8 @@ namespace
         return std::ceil (seconds * rate / 128.0) * 128.0 / rate;
     }
 
-    // Every rate a host may run the plug-in at, from 8 kHz to 384 kHz.
-    const int rates[] = { 8000, 22050, 32000, 44100, 48000, 96000, 192000, 352800, 384000 };
+    // Every rate a host may run the plug-in at, from 8 kHz to 768 kHz.
+    const int rates[] = { 8000, 22050, 32000, 44100, 48000, 96000, 192000, 352800, 384000, 705600, 768000 };
 }
 
 //==============================================================================
@@ -122,6 +123,39 @@ TEST (LoudnessMeter, MomentaryAndShortTermMatchReferenceForSines)
                 EXPECT_NEAR (bench.meter.getMomentary(), bench.reference.momentary(), 0.1);
                 EXPECT_NEAR (bench.meter.getShortTerm(), bench.reference.shortTerm(), 0.1);
             }
+}
+
+// Up to 384 kHz the K-weighting runs in single precision and the readings are pinned to the
+// bit, so that they stay what hosts' sessions and the editor's pixel references have always
+// shown. Low tones are where single and double precision part most (0.2 dB at 384 kHz), so
+// a change to the weighting's arithmetic at these rates shows here. The values were read
+// from the meter; a change made on purpose comes with new ones (a failure prints them).
+TEST (LoudnessMeter, ReadingsUpTo384kHzArePinnedToTheBit)
+{
+    struct Case { int rate; float momentary, shortTerm; };
+    const Case cases[] = { { 8000, -5.3781743f, -5.38012218f },
+                           { 22050, -5.54828644f, -5.5443964f },
+                           { 32000, -5.57198381f, -5.57197571f },
+                           { 44100, -5.58531713f, -5.58959389f },
+                           { 48000, -5.59373856f, -5.59374189f },
+                           { 96000, -5.61042356f, -5.61042976f },
+                           { 192000, -5.62844658f, -5.62852001f },
+                           { 352800, -5.69879055f, -5.69773817f },
+                           { 384000, -5.58099508f, -5.58145285f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        Bench bench (c.rate);
+        bench.run (wholeBlocks (3.2, c.rate), [rate = (double) c.rate] (long long i, float& l, float& r)
+        {
+            l = (float) (0.5 * std::sin (twoPi * 25.0 * (double) i / rate));
+            r = (float) (0.9 * std::sin (twoPi * 100.0 * (double) i / rate));
+        }, false);
+
+        EXPECT_EQ (bench.meter.getMomentary(), c.momentary) << std::setprecision (9) << bench.meter.getMomentary();
+        EXPECT_EQ (bench.meter.getShortTerm(), c.shortTerm) << std::setprecision (9) << bench.meter.getShortTerm();
+    }
 }
 
 // Bursts after silence, read as they end: the momentary window then holds all of a 200 ms
@@ -238,6 +272,34 @@ TEST (LoudnessMeter, LoudnessRangeMatchesReferenceOnSteppedLevels)
         }
 }
 
+// A minute of noise whose level moves every 2.5 s through seven steps from -10 to -35 dB: the
+// short-term values depend on how much of each step the 3 s window holds, so a window of
+// the wrong length shows in the range and, less, in the integrated loudness.
+TEST (LoudnessMeter, RangeAndIntegratedMatchReferenceOnAMovingProgramme)
+{
+    const double stepsDb[] = { -10, -30, -20, -35, -15, -25, -12 };
+
+    for (int rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        Bench bench (rate);
+        Noise noise;
+        for (int section = 0; section < 24; ++section)
+        {
+            const auto amplitude = (float) std::pow (10.0, stepsDb[section % 7] / 20.0);
+            bench.run (2.5, [&noise, amplitude] (long long, float& l, float& r)
+            {
+                l = amplitude * noise.next();
+                r = amplitude * noise.next();
+            });
+        }
+
+        EXPECT_GT (bench.reference.range(), 10.0);
+        EXPECT_NEAR (bench.meter.getLoudnessRange(), bench.reference.range(), 1.0);
+        EXPECT_NEAR (bench.meter.getIntegrated(), bench.reference.integrated(), 0.2);
+    }
+}
+
 TEST (LoudnessMeter, SteadyToneOfAnyLengthHasNoRange)
 {
     for (int rate : { 44100, 48000 })
@@ -298,7 +360,8 @@ TEST (LoudnessMeter, WindowLengthsAndHopsFollowTheRate)
                            { 48000.0, 150, 1125, 4800, 48000 },
                            { 96000.0, 300, 2250, 9600, 96000 },
                            { 192000.0, 600, 4500, 19200, 192000 },
-                           { 384000.0, 1200, 9000, 38400, 384000 } };
+                           { 384000.0, 1200, 9000, 38400, 384000 },
+                           { 768000.0, 2400, 18000, 76800, 768000 } };
 
     for (const auto& c : cases)
     {
@@ -310,6 +373,12 @@ TEST (LoudnessMeter, WindowLengthsAndHopsFollowTheRate)
         EXPECT_EQ (meter.getMomentaryHop(), c.momentaryHop);
         EXPECT_EQ (meter.getShortTermHop(), c.shortTermHop);
     }
+
+    // A meter that was never prepared measures as at 44.1 kHz.
+    const LoudnessMeter unprepared;
+    EXPECT_EQ (unprepared.getMomentaryLength(), 138);
+    EXPECT_EQ (unprepared.getShortTermLength(), 1034);
+    EXPECT_EQ (unprepared.getMomentaryHop(), 4410);
 }
 
 TEST (LoudnessMeter, MomentaryRisesWhileTheWindowFillsAndIntegratedFollowsOnce)

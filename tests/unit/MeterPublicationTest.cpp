@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -171,6 +172,53 @@ TEST (MeterPublication, SkippedPublicationKeepsValuesAndPeakCoversBothPeriods)
 
     t.driver.run (128, spikeAt (0.1f));
     EXPECT_NEAR (readResults (t.processor)[0], decibels (0.1), 1.0e-4f);
+}
+
+// One full-scale sample at the first, a middle or the last sample of a host block, read
+// after every block as a low-latency host's editor reads: the over reaches the take right
+// after its block and no other, whether the block ends before, on or after a 128-sample
+// publication, and every take after it reads silence.
+TEST (MeterPublication, EachSampleReachesOneTake)
+{
+    for (int blockSize : { 32, 64, 100, 480, 512, 1024 })
+        for (int place : { 0, blockSize / 2, blockSize - 1 })
+            for (int blocksBefore : { 0, 1, 2, 3 })
+            {
+                SCOPED_TRACE (::testing::Message() << blockSize << "-sample blocks, sample " << place
+                                                   << " of block " << blocksBefore);
+                Prepared t;
+                t.driver.blockSize = blockSize;
+                const long long overAt = (long long) blocksBefore * blockSize + place;
+                const ProcessorDriver::Generator signal = [overAt] (long long i, float& l, float& r)
+                {
+                    l = i == overAt ? 1.0f : 0.0f;
+                    r = -l;
+                };
+
+                // The takes that read anything but silence, by the block they follow.
+                std::vector<int> loudTakesL, loudTakesR;
+                float overL = -120.0f, overR = -120.0f;
+                const int blocks = blocksBefore + 1 + std::max (8, 2048 / blockSize);
+                for (int block = 0; block < blocks; ++block)
+                {
+                    t.driver.run (blockSize, signal);
+                    LevelReadings level;
+                    ASSERT_TRUE (t.processor.takeLevelReadings (level));
+                    if (level.peakL != -120.0f)
+                        loudTakesL.push_back (block);
+                    if (level.peakR != -120.0f)
+                        loudTakesR.push_back (block);
+                    if (block == blocksBefore)
+                    {
+                        overL = level.peakL;
+                        overR = level.peakR;
+                    }
+                }
+                EXPECT_EQ (loudTakesL, std::vector<int> { blocksBefore });
+                EXPECT_EQ (loudTakesR, std::vector<int> { blocksBefore });
+                EXPECT_EQ (overL, 0.0f);
+                EXPECT_EQ (overR, 0.0f);
+            }
 }
 
 TEST (MeterPublication, ResetRestartsLoudnessOnlyAndAtOnce)
