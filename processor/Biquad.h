@@ -1,14 +1,17 @@
 #pragma once
 
-// One IIR section in direct form I, a0 = 1.
-struct Biquad
+// One IIR section in direct form I, a0 = 1, with coefficients and state in the sample type.
+// Double precision serves where single precision would move poles that lie very close to
+// z = 1 (the K-weighting's high-pass at the highest sample rates).
+template <typename Sample>
+struct BiquadSection
 {
-    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    Sample x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    Sample b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
 
-    float processSample (float x) noexcept
+    Sample processSample (Sample x) noexcept
     {
-        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        const Sample y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -16,5 +19,8 @@ struct Biquad
         return y;
     }
 
-    void clearState() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
+    void clearState() noexcept { x1 = x2 = y1 = y2 = 0; }
 };
+
+using Biquad = BiquadSection<float>;
+using DoubleBiquad = BiquadSection<double>;

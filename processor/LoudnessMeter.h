@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Biquad.h"
-#include "DoubleBiquad.h"
 
 #include <algorithm>
 #include <array>
