@@ -190,6 +190,26 @@ namespace
         HostTopLevel* editorWindow = nullptr;
     };
 
+    // The built module loaded as a host loads it, playing a sine, with its editor in the
+    // host's windows.
+    struct EditorInHost
+    {
+        explicit EditorInHost (HostDesktop::Layout layout) : plugin (host.load (48000.0, 480))
+        {
+            if (plugin == nullptr)
+                return;
+            audio = std::make_unique<SineThread> (*plugin);
+            if (auto* editor = plugin->createEditorIfNeeded())
+                desktop = std::make_unique<HostDesktop> (std::unique_ptr<juce::AudioProcessorEditor> (editor), layout);
+            runMessageLoop (500);
+        }
+
+        Vst3TestHost host;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::unique_ptr<SineThread> audio;
+        std::unique_ptr<HostDesktop> desktop;
+    };
+
     SavedSettings settingsOf (juce::AudioPluginInstance& plugin)
     {
         const auto component = Vst3ComponentState::componentState (PluginStateRoundTrip::stateOf (plugin));
@@ -226,17 +246,11 @@ TEST (EditorKeyboardInHost, KeysAfterAClickGoToTheHostAndChangeNothing)
     if (! input.isAvailable())
         GTEST_SKIP() << "no X display with the XTest extension";
 
-    Vst3TestHost host;
-    auto plugin = host.load (48000.0, 480);
-    ASSERT_NE (plugin, nullptr);
-    SineThread audio (*plugin);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    ASSERT_EQ (editor->getWidth(), 1100);
-
-    HostDesktop window (std::move (editor), HostDesktop::Layout::embedded);
-    runMessageLoop (500);
+    EditorInHost inHost (HostDesktop::Layout::embedded);
+    ASSERT_NE (inHost.desktop, nullptr);
+    ASSERT_EQ (inHost.desktop->editor->getWidth(), 1100);
+    auto& plugin = inHost.plugin;
+    auto& window = *inHost.desktop;
     window.pane.grabKeyboardFocus();
     runMessageLoop (200);
     ASSERT_TRUE (window.pane.hasKeyboardFocus (false));
@@ -442,15 +456,9 @@ protected:
 
 TEST_P (EditorKeyboardOnDesktop, KeysGoWhereAClickOnTheHostWouldSendThem)
 {
-    Vst3TestHost host;
-    auto plugin = host.load (48000.0, 480);
-    ASSERT_NE (plugin, nullptr);
-    SineThread audio (*plugin);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    HostDesktop desktop (std::move (editor), GetParam().layout);
-    runMessageLoop (500);
+    EditorInHost inHost (GetParam().layout);
+    ASSERT_NE (inHost.desktop, nullptr);
+    auto& desktop = *inHost.desktop;
     desktop.pane.grabKeyboardFocus();
 
     for (const auto& c : desktopCases)
@@ -499,15 +507,10 @@ TEST (EditorXErrorsInHost, OnlyTheHostsOwnErrorsReachTheProcessHandler)
     if (! probe.isAvailable())
         GTEST_SKIP() << "no X display";
 
-    Vst3TestHost host;
-    auto plugin = host.load (48000.0, 480);
-    ASSERT_NE (plugin, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    HostDesktop desktop (std::move (editor), HostDesktop::Layout::embedded);
-    runMessageLoop (500);
+    EditorInHost inHost (HostDesktop::Layout::embedded);
+    ASSERT_NE (inHost.desktop, nullptr);
 
-    const auto pluginWindow = probe.findDescendantWithProperty (desktop.mainWindowId(), "XdndAware");
+    const auto pluginWindow = probe.findDescendantWithProperty (inHost.desktop->mainWindowId(), "XdndAware");
     ASSERT_NE (pluginWindow, 0u) << "the plug-in's window inside the host's";
 
     XErrorRecorder handler;
