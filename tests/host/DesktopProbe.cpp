@@ -51,6 +51,12 @@ DesktopProbe::WindowId DesktopProbe::focusWindow() const
     return focus;
 }
 
+void DesktopProbe::giveFocusTo (WindowId window) const
+{
+    XSetInputFocus (asDisplay (display), window, RevertToParent, CurrentTime);
+    XSync (asDisplay (display), False);
+}
+
 bool DesktopProbe::isWithin (WindowId window, WindowId ancestor) const
 {
     auto* d = asDisplay (display);

@@ -24,6 +24,9 @@ public:
     // pointer" (PointerRoot), else the window.
     WindowId focusWindow() const;
 
+    // Gives the window the X keyboard focus, as a host does that keeps it on its own window.
+    void giveFocusTo (WindowId window) const;
+
     // True when the window is the ancestor or one of its descendants.
     bool isWithin (WindowId window, WindowId ancestor) const;
 

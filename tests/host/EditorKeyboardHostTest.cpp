@@ -355,7 +355,7 @@ namespace
     {
         inOtherApplication,        // the other application has it
         otherApplicationClosed,    // it had it, and closed before the click
-        inHost                     // the host's window has it (its pane was clicked)
+        inHost                     // the host's top-level window has it (its pane was clicked)
     };
 
     struct DesktopCase
@@ -427,10 +427,14 @@ protected:
     {
         if (where == FocusBefore::inHost)
         {
+            // The host's own pane is clicked, and the host keeps the X focus on its top-level
+            // window (the framework itself may put it on a helper window inside).
             const auto pane = desktop.paneCentre (probe);
             input.clickAt (pane.x, pane.y);
             ASSERT_TRUE (runMessageLoopUntil ([&] { return probe.isWithin (probe.focusWindow(), desktop.mainWindowId()); }, 3000))
                 << "the host's window did not take the focus";
+            probe.giveFocusTo (desktop.mainWindowId());
+            runMessageLoop (100);
             return;
         }
 
